@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the run command and the tests need.
+# Quick when everything is present: it only calls apt when a package is missing.
+set -euo pipefail
+
+packages=(
+  wine wine32:i386 wine64 xvfb xauth xdotool imagemagick x11-utils
+  g++-mingw-w64-i686 cmake make g++ googletest python3 curl
+  fonts-wqy-microhei procps ca-certificates nginx-light locales
+)
+if [ "${TAVELO_EXTRA_PACKAGES:-}" ]; then
+  read -r -a extra <<<"$TAVELO_EXTRA_PACKAGES"
+  packages+=("${extra[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "installing: ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

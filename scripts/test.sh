@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: native, under the
+# sanitizers, the Windows tests under Wine and the end-to-end tests.
+# Ends with one summary line "N passed, N failed"; exits non-zero on any failure.
+set -uo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+
+"$repo/scripts/install-deps.sh" || exit 1
+"$repo/scripts/build.sh" || exit 1
+
+# shellcheck source=winenv.sh
+source "$repo/scripts/winenv.sh"
+winenv_up 1920x1080 || { echo "could not prepare the Wine environment" >&2; exit 1; }
+
+passed=0
+failed=0
+suites_failed=()
+
+# run_suite NAME BUILD-DIR [ctest args...]
+run_suite() {
+  local name=$1 dir=$2
+  shift 2
+  local log="$repo/build/test-$name.log"
+  echo "== $name"
+  ctest --test-dir "$dir" --output-on-failure --timeout 300 "$@" >"$log" 2>&1
+  local rc=$?
+  local summary
+  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
+  if [ -z "$summary" ]; then
+    echo "   no test summary (rc $rc):"; tail -30 "$log"
+    failed=$((failed + 1)); suites_failed+=("$name")
+    return
+  fi
+  local total bad
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")
+  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
+  passed=$((passed + total - bad))
+  failed=$((failed + bad))
+  echo "   $summary"
+  if [ "$rc" -ne 0 ] || [ "$bad" -ne 0 ]; then
+    suites_failed+=("$name")
+    grep -E '\*\*\*Failed|\(Failed\)|\(Timeout\)|Exception' "$log" | head -20
+    [ "$bad" -eq 0 ] && failed=$((failed + 1))
+  fi
+}
+
+jobs=$(nproc)
+run_suite native build/native -j"$jobs"
+run_suite asan build/asan -j"$jobs"
+run_suite win32 build/win32 -j"$((jobs < 8 ? jobs : 8))" -LE e2e
+run_suite e2e build/win32 -L e2e
+
+echo
+if [ ${#suites_failed[@]} -ne 0 ]; then
+  echo "failing suites: ${suites_failed[*]} (logs in build/test-*.log)"
+fi
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

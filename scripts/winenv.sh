@@ -1,0 +1,96 @@
+# Wine test environment shared by the tests, the benchmarks and the run command.
+# Source it, then call: winenv_up [WIDTHxHEIGHT]   (default 1920x1080)
+#
+# Each screen size gets its own prefix, Xvfb display and warm wineserver under
+# $TAVELO_WINE_ROOT, so placement tests can choose their screen. A warm machine
+# repeats no slow step. winenv_down stops the wineservers and displays.
+
+TAVELO_REPO=${TAVELO_REPO:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+TAVELO_WINE_ROOT=${TAVELO_WINE_ROOT:-$TAVELO_REPO/build/wine}
+
+# Wine's WinINet uses a proxy even for 127.0.0.1 and ignores no_proxy.
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY ftp_proxy FTP_PROXY all_proxy ALL_PROXY no_proxy NO_PROXY
+
+winenv_locale() {
+    # Wine needs a UTF-8 locale to create files with non-ASCII names.
+    # TAVELO_CODEPAGE=936 runs with the Chinese ANSI code page.
+    if [ "${TAVELO_CODEPAGE:-}" = 936 ]; then
+        local dir="$TAVELO_WINE_ROOT/locale"
+        if [ ! -d "$dir/zh_CN.UTF-8" ]; then
+            mkdir -p "$dir"
+            localedef -i zh_CN -f UTF-8 "$dir/zh_CN.UTF-8" >/dev/null 2>&1 || true
+        fi
+        export LOCPATH="$dir" LC_ALL=zh_CN.UTF-8
+    else
+        export LC_ALL=C.UTF-8
+        unset LOCPATH
+    fi
+}
+
+winenv_free_display() {
+    local n
+    for n in $(seq 91 199); do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            echo "$n"
+            return 0
+        fi
+    done
+    return 1
+}
+
+winenv_display_up() {
+    local size=$1 dir=$2 n pid
+    if [ -f "$dir/display" ]; then
+        read -r n pid <"$dir/display"
+        if kill -0 "$pid" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            export DISPLAY=":$n"
+            return 0
+        fi
+    fi
+    n=$(winenv_free_display) || { echo "winenv: no free X display" >&2; return 1; }
+    setsid Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -ac </dev/null >"$dir/xvfb.log" 2>&1 &
+    pid=$!
+    local i
+    for i in $(seq 1 100); do
+        xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+        sleep 0.05
+    done
+    echo "$n $pid" >"$dir/display"
+    export DISPLAY=":$n"
+}
+
+winenv_up() {
+    local size=${1:-1920x1080}
+    local dir="$TAVELO_WINE_ROOT/$size"
+    mkdir -p "$dir"
+    winenv_locale
+    export WINEARCH=win32 WINEPREFIX="$dir/prefix" WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d"
+    winenv_display_up "$size" "$dir" || return 1
+    if [ ! -f "$WINEPREFIX/.tavelo-ready" ]; then
+        rm -rf "$WINEPREFIX"
+        wineboot -i >"$dir/wineboot.log" 2>&1
+        wineserver -w
+        # Without a window manager Wine waits 2 s on every hide or close.
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+        wineserver -w
+        touch "$WINEPREFIX/.tavelo-ready"
+    fi
+    # A persistent wineserver makes each later start cost milliseconds.
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+}
+
+winenv_down() {
+    local d
+    for d in "$TAVELO_WINE_ROOT"/*/; do
+        [ -d "$d/prefix" ] && WINEPREFIX="$d/prefix" wineserver -k 2>/dev/null
+        if [ -f "$d/display" ]; then
+            local n pid
+            read -r n pid <"$d/display"
+            kill "$pid" 2>/dev/null
+            rm -f "$d/display"
+        fi
+    done
+    return 0
+}

@@ -1,0 +1,76 @@
+#include "app_process.h"
+
+namespace {
+
+struct WindowQuery {
+    DWORD pid;
+    const std::wstring* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
+    auto* q = reinterpret_cast<WindowQuery*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != q->pid || !IsWindowVisible(hwnd)) return TRUE;
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    if (*q->caption != text) return TRUE;
+    q->found = hwnd;
+    return FALSE;
+}
+
+std::wstring Widen(const char* s) {
+    int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
+    std::wstring w(n > 0 ? n - 1 : 0, L'\0');
+    if (n > 1) MultiByteToWideChar(CP_UTF8, 0, s, -1, w.data(), n);
+    return w;
+}
+
+}  // namespace
+
+AppProcess::~AppProcess() {
+    Kill();
+    if (info_.hThread) CloseHandle(info_.hThread);
+    if (info_.hProcess) CloseHandle(info_.hProcess);
+}
+
+bool AppProcess::Start(const std::wstring& exePath) {
+    STARTUPINFOW si{sizeof(si)};
+    std::wstring cmd = L"\"" + exePath + L"\"";
+    std::wstring dir = exePath.substr(0, exePath.find_last_of(L'\\'));
+    return CreateProcessW(exePath.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          dir.c_str(), &si, &info_) != 0;
+}
+
+HWND AppProcess::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) const {
+    DWORD start = GetTickCount();
+    do {
+        WindowQuery q{info_.dwProcessId, &caption, nullptr};
+        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
+        if (q.found) return q.found;
+        if (WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+    } while (GetTickCount() - start < timeoutMs);
+    return nullptr;
+}
+
+bool AppProcess::WaitForExit(DWORD timeoutMs, DWORD* exitCode) const {
+    if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+    return GetExitCodeProcess(info_.hProcess, exitCode) != 0;
+}
+
+void AppProcess::Kill() {
+    if (info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(info_.hProcess, 99);
+        WaitForSingleObject(info_.hProcess, 5000);
+    }
+}
+
+std::wstring TaveloExePath() {
+    // The build passes the Unix path; Wine maps the root onto drive Z:.
+    std::wstring path = Widen(TAVELO_EXE_UNIX_PATH);
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
