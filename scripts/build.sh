@@ -4,6 +4,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+mkdir -p "$repo/build"
 builds=("$@")
 [ ${#builds[@]} -eq 0 ] && builds=(native asan win32)
 
