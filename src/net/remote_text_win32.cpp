@@ -1,0 +1,149 @@
+#include "net/remote_text_win32.h"
+
+#include <array>
+#include <string>
+
+#include "net/internet_handle_win32.h"
+
+namespace {
+
+constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
+constexpr DWORD kConnectTimeoutMs = 5000;
+constexpr DWORD kReceiveTimeoutMs = 10000;
+constexpr DWORD kSendTimeoutMs = 10000;
+
+// Kept for the whole run: every fetch opens its connection on it.
+InternetHandle httpClient;
+
+void SetTimeout(HINTERNET handle, DWORD option, DWORD ms) {
+    InternetSetOptionA(handle, option, &ms, sizeof ms);
+}
+
+bool OpenHttpClientOnce() {
+    if (httpClient) return true;
+    httpClient =
+        InternetHandle(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    if (!httpClient) return false;
+    // A silent host must not hold start-up for minutes.
+    SetTimeout(httpClient.get(), INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
+    SetTimeout(httpClient.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+    SetTimeout(httpClient.get(), INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
+    return true;
+}
+
+std::string UpToHash(std::string_view text) {
+    return std::string(text.substr(0, text.find('#')));
+}
+
+struct AddressParts {
+    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
+    INTERNET_PORT port = 0;
+    std::array<char, 256> host{};
+    std::array<char, 2048> object{};
+    std::array<char, 128> user{};
+    std::array<char, 128> password{};
+};
+
+// Splits without re-encoding anything; false when a part does not fit.
+bool SplitAddress(const std::string& address, AddressParts& parts) {
+    URL_COMPONENTSA components{};
+    components.dwStructSize = sizeof components;
+    components.lpszHostName = parts.host.data();
+    components.dwHostNameLength = parts.host.size();
+    components.lpszUrlPath = parts.object.data();
+    components.dwUrlPathLength = parts.object.size();
+    components.lpszUserName = parts.user.data();
+    components.dwUserNameLength = parts.user.size();
+    components.lpszPassword = parts.password.data();
+    components.dwPasswordLength = parts.password.size();
+    if (!InternetCrackUrlA(address.c_str(), static_cast<DWORD>(address.size()), 0, &components)) {
+        return false;
+    }
+    parts.scheme = components.nScheme;
+    parts.port = components.nPort;
+    return true;
+}
+
+bool StatusIsSuccess(HINTERNET request) {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
+                        nullptr)) {
+        return false;
+    }
+    return status >= 200 && status <= 299;
+}
+
+std::size_t ReadSizeOf(HINTERNET request) {
+    std::array<char, 32> length{};
+    DWORD size = length.size();
+    const bool present =
+        HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, length.data(), &size, nullptr) != FALSE;
+    return ReadSizeFor(present, present ? std::string_view(length.data(), size) : "");
+}
+
+// Reads until a read gives nothing or fails; a broken transfer keeps what came.
+Bytes ReadBody(HINTERNET request, std::size_t readSize) {
+    Bytes body;
+    std::string piece(readSize, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!InternetReadFile(request, piece.data(), static_cast<DWORD>(piece.size()), &got) ||
+            got == 0) {
+            break;
+        }
+        body.append(piece.data(), got);
+    }
+    return body;
+}
+
+}  // namespace
+
+Bytes HttpGetBytes(std::string_view address) {
+    if (address.empty()) return {};
+    const std::string sent = UpToHash(address);
+    AddressParts parts;
+    if (!SplitAddress(sent, parts)) return {};
+
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+
+    if (!OpenHttpClientOnce()) return {};
+    InternetHandle connection(InternetConnectA(httpClient.get(), parts.host.data(), parts.port,
+                                               parts.user.data(), parts.password.data(),
+                                               INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) return {};
+
+    // The system's configured proxy applies; the proxy needs no credentials.
+    INTERNET_PROXY_INFO proxy{};
+    proxy.dwAccessType = INTERNET_OPEN_TYPE_PRECONFIG;
+    InternetSetOptionA(httpClient.get(), INTERNET_OPTION_PROXY, &proxy, sizeof proxy);
+    char empty[] = "";
+    InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
+    InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
+
+    const std::string object = UpToHash(parts.object.data());
+    const char* acceptTypes[] = {"Accept: */* \r\n", nullptr};
+    InternetHandle request(HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0",
+                                            nullptr, acceptTypes, flags, 0));
+    if (!request) return {};
+
+    char headers[] = "Accept: */*\r\n\r\n";
+    if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) return {};
+    // An error page is not the resource: a 404 or a proxy's 502 gives nothing.
+    if (!StatusIsSuccess(request.get())) return {};
+
+    return ReadBody(request.get(), ReadSizeOf(request.get()));
+}
+
+Text FetchRemoteText(std::string_view address) {
+    return BytesToText(HttpGetBytes(address));
+}
+
+HINTERNET HttpClientHandle() {
+    return httpClient.get();
+}
+
+void CloseHttpClient() {
+    httpClient.Close();
+}
