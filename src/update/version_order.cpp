@@ -1,0 +1,7 @@
+#include "update/version_order.h"
+
+#include "text/text.h"
+
+bool IsNewerVersion(std::string_view own, std::string_view remote) {
+    return TextCompare(own, remote) < 0;
+}
