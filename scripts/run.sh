@@ -10,6 +10,8 @@ keep=0
 
 "$repo/scripts/install-deps.sh"
 "$repo/scripts/build.sh" win32
+# The sample service on 127.0.0.1, which the default build talks to.
+"$repo/scripts/service.sh" start
 # shellcheck source=winenv.sh
 source "$repo/scripts/winenv.sh"
 exe="$repo/build/win32/bin/Tavelo.exe"
