@@ -79,6 +79,9 @@ winenv_up() {
     fi
     # A persistent wineserver makes each later start cost milliseconds.
     wineserver -p </dev/null >/dev/null 2>&1 || true
+    # Start Wine's own background processes now, detached from our pipes: one
+    # started by a test would inherit the test runner's pipe and hold it open.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 winenv_down() {
