@@ -22,6 +22,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   export WINEARCH=win32 WINEPREFIX="$TAVELO_WINE_ROOT/desktop/prefix" WINEDEBUG=-all
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d"
   mkdir -p "$WINEPREFIX"
+  [ -f "$WINEPREFIX/.tavelo-fonts" ] || { winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"; }
   cd "$(dirname "$exe")"
   exec wine "$exe"
 fi

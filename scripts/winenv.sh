@@ -27,6 +27,15 @@ winenv_locale() {
     fi
 }
 
+# Chinese glyphs for the faces the windows ask for: Wine has neither SimSun
+# nor Arial Black, and links no CJK font to the faces it substitutes.
+winenv_fonts() {
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' face
+    for face in 宋体 SimSun 'Arial Black'; do
+        wine reg add "$key" /v "$face" /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || return 1
+    done
+}
+
 winenv_free_display() {
     local n
     for n in $(seq 91 199); do
@@ -76,6 +85,9 @@ winenv_up() {
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.tavelo-ready"
+    fi
+    if [ ! -f "$WINEPREFIX/.tavelo-fonts" ]; then
+        winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"
     fi
     # A persistent wineserver makes each later start cost milliseconds.
     wineserver -p </dev/null >/dev/null 2>&1 || true

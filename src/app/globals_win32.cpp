@@ -1,0 +1,4 @@
+#include "app/globals.h"
+
+void InitGlobals() {}
+void OnProgramExit() {}

@@ -1,0 +1,11 @@
+// The program's entry sequence and its globals' lifetime.
+#pragma once
+
+#include "ui/runtime.h"
+
+// The routine of each handler identifier.
+const HandlerTable& ProgramHandlers();
+
+// Prepares the runtime, creates the globals, registers the exit hook, loads
+// MainWindow and runs the event loop. Returns 0.
+int ProgramMain();

@@ -1,0 +1,10 @@
+// The browser box's own operations, used by the runtime.
+#pragma once
+
+#include "ui/runtime_internal_win32.h"
+
+class BrowserBoxImpl : public ControlImpl {
+public:
+    // Reloads the current page at the normal level.
+    virtual void Refresh() = 0;
+};

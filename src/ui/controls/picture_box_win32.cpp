@@ -1,0 +1,118 @@
+// Picture box: paints its picture in one of three display modes over its
+// background colour, and holds other controls.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "ui/controls/child_window_win32.h"
+#include "ui/controls/control_kinds_win32.h"
+#include "ui/gdi_win32.h"
+
+namespace {
+
+constexpr wchar_t kClass[] = L"TaveloPictureBox";
+
+class PictureBox : public ControlImpl {
+public:
+    HWND Create(ControlInstance& self, HWND parent) override {
+        const ControlDef& d = *self.def;
+        picture_ = LoadPictureBitmap(d.picture);
+        back_ = d.backColour;
+        mode_ = d.displayMode;
+        DWORD style = WS_CLIPCHILDREN;
+        DWORD exStyle = 0;
+        if (d.border == 1) exStyle |= WS_EX_CLIENTEDGE;
+        if (d.border == 5) style |= WS_BORDER;
+        return CreateChildWindow(self, parent, kClass, style, exStyle);
+    }
+
+    PropertyValue Get(ControlInstance&, int number) override {
+        if (number == 9) return back_;
+        if (number == 11) return mode_;
+        return 0;
+    }
+
+    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
+        if (number == 9) back_ = std::get<int>(value);
+        else if (number == 11) mode_ = std::get<int>(value);
+        else return;
+        InvalidateRect(self.hwnd, nullptr, TRUE);
+    }
+
+    void Paint(HWND hwnd, HDC dc) const {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        SetDCBrushColor(dc, ToColorRef(back_));
+        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        if (!picture_) return;
+        SIZE size = BitmapSize(picture_.get());
+        MemoryDc source(dc);
+        source.Select(picture_.get());
+        int boxW = rc.right, boxH = rc.bottom;
+        if (mode_ == 1) {
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            StretchBlt(dc, 0, 0, boxW, boxH, source.Get(), 0, 0, size.cx, size.cy, SRCCOPY);
+        } else if (mode_ == 2) {
+            double scale = std::min({1.0, static_cast<double>(boxW) / size.cx,
+                                     static_cast<double>(boxH) / size.cy});
+            int w = static_cast<int>(size.cx * scale), h = static_cast<int>(size.cy * scale);
+            SetStretchBltMode(dc, HALFTONE);
+            SetBrushOrgEx(dc, 0, 0, nullptr);
+            StretchBlt(dc, (boxW - w) / 2, (boxH - h) / 2, w, h, source.Get(), 0, 0, size.cx,
+                       size.cy, SRCCOPY);
+        } else {
+            BitBlt(dc, 0, 0, size.cx, size.cy, source.Get(), 0, 0, SRCCOPY);
+        }
+    }
+
+private:
+    UniqueBitmap picture_;
+    Colour back_ = kSystemDefault;
+    int mode_ = 0;
+};
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    ControlInstance* self = ControlFromHwnd(hwnd);
+    auto* box = self ? static_cast<PictureBox*>(self->impl.get()) : nullptr;
+    LRESULT result = 0;
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            if (box) box->Paint(hwnd, dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            if (box) box->Paint(hwnd, reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_LBUTTONDOWN:
+            if (!self) break;
+            // A picture box of a window that moves by pressing anywhere moves
+            // it and takes no press event itself.
+            if (StartMoveByPress(*self, lp)) return 0;
+            {
+                EventArgs args;
+                args.x = static_cast<short>(LOWORD(lp));
+                args.y = static_cast<short>(HIWORD(lp));
+                args.keyState = static_cast<int>(wp);
+                DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed, args);
+            }
+            return 0;
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            if (HandleChildNotification(msg, wp, lp, &result)) return result;
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+std::unique_ptr<ControlImpl> MakePictureBox() { return std::make_unique<PictureBox>(); }
+bool RegisterPictureBoxClass() { return RegisterControlClass(kClass, Proc); }

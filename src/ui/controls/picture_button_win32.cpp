@@ -1,0 +1,117 @@
+// Picture button: normal, hot and pressed pictures, drawn at their own size
+// from the top-left corner on black. Pressing captures the mouse; only a
+// release over the button clicks it.
+#include <windows.h>
+
+#include "ui/controls/child_window_win32.h"
+#include "ui/controls/control_kinds_win32.h"
+#include "ui/gdi_win32.h"
+
+namespace {
+
+constexpr wchar_t kClass[] = L"TaveloPictureButton";
+
+enum class ButtonState { Normal, Hot, Pressed };
+
+class PictureButton : public ControlImpl {
+public:
+    HWND Create(ControlInstance& self, HWND parent) override {
+        const ControlDef& d = *self.def;
+        // Icons become bitmaps on white at the button's size, at most 16 pixels.
+        int iconSize = std::min(16, std::min(d.width, d.height));
+        normal_ = LoadPictureBitmap(d.picture, iconSize);
+        hot_ = LoadPictureBitmap(d.hotPicture, iconSize);
+        pressed_ = LoadPictureBitmap(d.pressedPicture, iconSize);
+        return CreateChildWindow(self, parent, kClass, 0);
+    }
+
+    void Paint(HWND hwnd, HDC dc) const {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        HBITMAP picture = normal_.get();
+        if (state_ == ButtonState::Hot && hot_) picture = hot_.get();
+        if (state_ == ButtonState::Pressed && pressed_) picture = pressed_.get();
+        if (!picture) return;
+        SIZE size = BitmapSize(picture);
+        MemoryDc source(dc);
+        source.Select(picture);
+        BitBlt(dc, 0, 0, size.cx, size.cy, source.Get(), 0, 0, SRCCOPY);
+    }
+
+    void SetState(HWND hwnd, ButtonState state) {
+        if (state_ == state) return;
+        state_ = state;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+
+    ButtonState state_ = ButtonState::Normal;
+    bool tracking_ = false;
+
+private:
+    UniqueBitmap normal_, hot_, pressed_;
+};
+
+bool PointInside(HWND hwnd, LPARAM lp) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    return PtInRect(&rc, pt) != 0;
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    ControlInstance* self = ControlFromHwnd(hwnd);
+    auto* button = self ? static_cast<PictureButton*>(self->impl.get()) : nullptr;
+    if (!button) return DefWindowProcW(hwnd, msg, wp, lp);
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            button->Paint(hwnd, dc);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_MOUSEMOVE:
+            if (GetCapture() == hwnd) {
+                button->SetState(hwnd, PointInside(hwnd, lp) ? ButtonState::Pressed
+                                                             : ButtonState::Normal);
+            } else if (IsWindowEnabled(hwnd)) {
+                button->SetState(hwnd, ButtonState::Hot);
+                if (!button->tracking_) {
+                    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd, 0};
+                    button->tracking_ = TrackMouseEvent(&tme) != 0;
+                }
+            }
+            return 0;
+        case WM_MOUSELEAVE:
+            button->tracking_ = false;
+            if (GetCapture() != hwnd) button->SetState(hwnd, ButtonState::Normal);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(hwnd);
+            button->SetState(hwnd, ButtonState::Pressed);
+            return 0;
+        case WM_LBUTTONUP: {
+            bool wasPressed = GetCapture() == hwnd;
+            bool inside = PointInside(hwnd, lp);
+            if (wasPressed) ReleaseCapture();
+            button->SetState(hwnd, inside ? ButtonState::Hot : ButtonState::Normal);
+            if (wasPressed && inside) DeliverEvent(*self->window, self->index, EventKind::Clicked);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            if (button->state_ == ButtonState::Pressed) button->SetState(hwnd, ButtonState::Normal);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+std::unique_ptr<ControlImpl> MakePictureButton() { return std::make_unique<PictureButton>(); }
+bool RegisterPictureButtonClass() { return RegisterControlClass(kClass, Proc); }

@@ -1,0 +1,107 @@
+// The window runtime: loads the window definitions, delivers their events to
+// the program's handlers, and runs the program's end. Everything here runs on
+// the user-interface thread, except EndProgram, which any thread may call.
+#pragma once
+
+#include <array>
+#include <string>
+#include <variant>
+
+#include "text/text.h"
+#include "ui/windows.h"
+
+struct EventArgs {
+    int keyCode = 0;   // key pressed
+    int keyState = 0;  // Ctrl 1, Shift 2, Alt 4
+    int x = 0, y = 0;  // pointer position in the control
+};
+
+using HandlerRoutine = void (*)(const EventArgs&);
+using HandlerTable = std::array<HandlerRoutine, static_cast<size_t>(HandlerId::Count)>;
+
+// Start-up. Prepares COM, the program directory (made current), the hidden
+// window, the control kinds, and reads the window definitions. False when the
+// definitions cannot be read.
+bool PrepareRuntime(const HandlerTable& handlers);
+void SetExitHook(void (*hook)());
+
+// Loads a window; a modal load returns only after the window has been closed.
+bool LoadWindow(WindowId window, bool modal);
+// The event loop of the program: runs until a quit request, then returns 0.
+int RunEventLoop();
+// Runs the end sequence (once, on the user-interface thread) and ends the process.
+[[noreturn]] void EndProgram(int exitCode);
+// The start failed: a message box, then the end with exit code -1, no exit hook.
+[[noreturn]] void FailStart(const Text& message);
+
+// Dispatches the messages waiting in the queue until it is empty or the next
+// one is the quit message, which stays.
+void PumpWaitingMessages();
+
+const Text& ProgramDirectory();
+const Text& ProgramFileName();
+
+bool IsLoaded(WindowId window);
+
+// Properties by number. 0 left, 1 top, 2 width, 3 height, 4 tag, 5 visible,
+// 6 disabled, 7 mouse pointer act on the stored definition while the window
+// is not loaded. Numbers from 8 on exist only while it is loaded; on a closed
+// window a write is left out and a read gives 0 or the empty text.
+using PropertyValue = std::variant<int, Text>;
+PropertyValue GetProperty(ControlRef ref, int number);
+void SetProperty(ControlRef ref, int number, const PropertyValue& value);
+
+namespace prop {
+inline constexpr int kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3, kTag = 4, kVisible = 5,
+                     kDisabled = 6, kMousePointer = 7;
+// Window
+inline constexpr int kCaption = 8, kDisplayState = 18, kAlwaysOnTop = 29;
+// Edit box, button, label
+inline constexpr int kText = 8;
+// Progress bar
+inline constexpr int kProgressPosition = 13;
+// Tree box
+inline constexpr int kTreeSelection = 16;
+// Browser box
+inline constexpr int kBrowserTextSize = 8, kBrowserOffline = 9, kBrowserSilent = 10,
+                     kBrowserAddress = 11;
+}  // namespace prop
+
+// Named accessors over the numbers, as the handlers read.
+int GetIntProperty(ControlRef ref, int number);
+Text GetText(ControlRef ref);
+void SetText(ControlRef ref, const Text& text);
+bool GetVisible(ControlRef ref);
+void SetVisible(ControlRef ref, bool visible);
+int GetLeft(ControlRef ref);
+int GetTop(ControlRef ref);
+int GetWidth(ControlRef ref);
+void SetLeft(ControlRef ref, int left);
+void SetTop(ControlRef ref, int top);
+void SetDisplayState(ControlRef window, int state);
+void SetAlwaysOnTop(ControlRef window, bool onTop);
+void SetFocusTo(ControlRef ref);
+
+// The system window of a window or control; nullptr while it is not loaded.
+struct HWND__* WindowHandle(ControlRef ref);
+
+// Tree operations: items by their 0-based index in pre-order.
+void TreeClear(ControlRef tree);
+int TreeAddItem(ControlRef tree, int parentIndex, const Text& text);
+int TreeAddTopLevel(ControlRef tree, const Text& text);
+void TreeExpand(ControlRef tree, int index);
+int TreeCount(ControlRef tree);
+Text TreeItemText(ControlRef tree, int index);
+int TreeSelection(ControlRef tree);
+void TreeSelect(ControlRef tree, int index);
+// Stops the tree from redrawing while it is filled; the matching end redraws.
+void TreeBeginUpdate(ControlRef tree);
+void TreeEndUpdate(ControlRef tree);
+
+// Browser box.
+void BrowserRefresh(ControlRef browser);
+
+// The system message box: no owner window, task-modal unless the style asks
+// for system-modal, the title "信息：" when none is given. Returns OK 0,
+// Cancel 1, Abort 2, Retry 3, Ignore 4, Yes 5, No 6.
+int ShowMessageBox(const Text& text, unsigned style = 0, const Text* title = nullptr);

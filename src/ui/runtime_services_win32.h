@@ -1,0 +1,13 @@
+// Runtime pieces used by the control kinds and the program's own services.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/runtime_internal_win32.h"
+
+// Registers the window classes of the control kinds.
+bool RegisterControlClasses();
+// Runs at the end of the program, after the exit hook, newest first.
+void AddShutdownStep(void (*step)());
+WindowState& WindowStateOf(WindowId id);
+HWND HiddenWindow();

@@ -1,0 +1,557 @@
+// Loading of windows, the event loop, event delivery and the end of the program.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <array>
+#include <cstring>
+
+#include "resource_ids.h"
+#include "ui/encoding_win32.h"
+#include "ui/gdi_win32.h"
+#include "ui/runtime.h"
+#include "ui/runtime_internal_win32.h"
+#include "ui/runtime_services_win32.h"
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TaveloForm";
+constexpr wchar_t kHiddenClass[] = L"TaveloHidden";
+constexpr UINT kEndProgramMessage = WM_APP + 1;
+constexpr wchar_t kControlProp[] = L"TaveloControl";
+
+struct ResolvedBinding {
+    int control;
+    EventKind event;
+    HandlerId handler;
+};
+
+struct Runtime {
+    HINSTANCE instance = nullptr;
+    HandlerTable handlers{};
+    std::array<WindowState, kWindowCount> windows;
+    std::array<std::vector<ResolvedBinding>, kWindowCount> bindings;
+    std::vector<WindowId> loadOrder;
+    HWND hiddenWindow = nullptr;
+    DWORD uiThread = 0;
+    void (*exitHook)() = nullptr;
+    bool loopStarted = false;
+    int suppressCount = 0;
+    bool ending = false;
+    bool inActivationHandler = false;
+    bool oleReady = false;
+    Text programDirectory;
+    Text programFileName;
+    UniqueIcon bigIcon, smallIcon;
+    std::vector<void (*)()> shutdownSteps;
+    UniqueBrush formBrushes[kWindowCount];
+};
+
+Runtime& R() {
+    static Runtime runtime;
+    return runtime;
+}
+
+WindowState* StateFromForm(HWND hwnd) {
+    for (WindowState& w : R().windows)
+        if (w.hwnd && w.hwnd == hwnd) return &w;
+    return nullptr;
+}
+
+bool AnyWindowLoaded() {
+    for (const WindowState& w : R().windows)
+        if (w.loaded) return true;
+    return false;
+}
+
+void SplitProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return;
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    size_t cut = path.find_last_of(L'\\');
+    std::wstring dir = cut == std::wstring::npos ? std::wstring() : path.substr(0, cut);
+    R().programDirectory = WideToGbk(dir);
+    R().programFileName = WideToGbk(cut == std::wstring::npos ? path : path.substr(cut + 1));
+    // A failed change of the current directory is ignored.
+    if (!dir.empty()) SetCurrentDirectoryW(dir.c_str());
+}
+
+// Checks the tables: unique names, containers that are picture boxes, and
+// bindings that name existing controls.
+bool ReadDefinitions() {
+    Runtime& rt = R();
+    for (int w = 0; w < kWindowCount; ++w) {
+        WindowState& state = rt.windows[w];
+        state.id = static_cast<WindowId>(w);
+        state.def = &DefinitionOf(state.id);
+        const WindowDef& def = *state.def;
+        state.stored = StoredProps{def.left, def.top, def.width, def.height, 0, def.visible, false, 0};
+        state.controls.clear();
+        state.controls.resize(def.controls.size());
+        for (size_t i = 0; i < def.controls.size(); ++i) {
+            const ControlDef& c = def.controls[i];
+            for (size_t j = 0; j < i; ++j)
+                if (std::strcmp(def.controls[j].name, c.name) == 0) return false;
+            if (c.parent) {
+                bool found = false;
+                for (const ControlDef& p : def.controls)
+                    if (std::strcmp(p.name, c.parent) == 0 && p.kind == ControlKind::PictureBox)
+                        found = true;
+                if (!found) return false;
+            }
+            ControlInstance& inst = state.controls[i];
+            inst.window = &state;
+            inst.index = static_cast<int>(i);
+            inst.def = &c;
+            inst.stored = StoredProps{c.left, c.top, c.width, c.height, 0, c.visible, c.disabled, 0};
+        }
+        rt.bindings[w].clear();
+        for (const EventBinding& b : def.events) {
+            int control = kWindowItself;
+            if (b.control) {
+                control = -2;
+                for (size_t i = 0; i < def.controls.size(); ++i)
+                    if (std::strcmp(def.controls[i].name, b.control) == 0) control = static_cast<int>(i);
+                if (control == -2) return false;
+            }
+            rt.bindings[w].push_back({control, b.event, b.handler});
+        }
+    }
+    return true;
+}
+
+void OnWindowDestroyed(WindowState& w) {
+    for (ControlInstance& c : w.controls) {
+        c.hwnd = nullptr;
+        c.impl.reset();
+    }
+    w.hwnd = nullptr;
+    w.loaded = false;
+    if (!AnyWindowLoaded() && R().loopStarted && !R().ending) PostQuitMessage(0);
+}
+
+// A close request: the may-close event has no handler here; then the windows
+// a modal window disabled are enabled again, then the window goes.
+void CloseRequest(WindowState& w) {
+    for (HWND other : w.disabledByModal)
+        if (IsWindow(other)) EnableWindow(other, TRUE);
+    w.disabledByModal.clear();
+    if (w.hwnd) DestroyWindow(w.hwnd);
+}
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    WindowState* w = reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        w = static_cast<WindowState*>(cs->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+        w->hwnd = hwnd;
+    }
+    if (!w) return DefWindowProcW(hwnd, msg, wp, lp);
+    LRESULT result = 0;
+    switch (msg) {
+        case WM_MOVE:
+            DeliverEvent(*w, kWindowItself, EventKind::PositionChanged);
+            break;
+        case WM_SIZE:
+            DeliverEvent(*w, kWindowItself, EventKind::SizeChanged);
+            break;
+        case WM_ACTIVATE:
+            DeliverEvent(*w, kWindowItself,
+                         LOWORD(wp) == WA_INACTIVE ? EventKind::Deactivated : EventKind::Activated);
+            break;
+        case WM_LBUTTONDOWN: {
+            if (w->def->moveByPressingAnywhere) {
+                POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+                ClientToScreen(hwnd, &pt);
+                PostMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+            }
+            EventArgs args;
+            args.x = static_cast<short>(LOWORD(lp));
+            args.y = static_cast<short>(HIWORD(lp));
+            DeliverEvent(*w, kWindowItself, EventKind::LeftButtonPressed, args);
+            return 0;
+        }
+        case WM_COMMAND:
+        case WM_NOTIFY:
+            if (HandleChildNotification(msg, wp, lp, &result)) return result;
+            break;
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORSTATIC:
+            if (ControlInstance* c = ControlFromHwnd(reinterpret_cast<HWND>(lp))) {
+                const ControlDef& d = *c->def;
+                if (d.kind == ControlKind::EditBox) {
+                    HDC dc = reinterpret_cast<HDC>(wp);
+                    SetTextColor(dc, ToColorRef(d.textColour));
+                    SetBkColor(dc, ToColorRef(d.backColour));
+                    SetDCBrushColor(dc, ToColorRef(d.backColour));
+                    return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
+                }
+            }
+            break;
+        case WM_ERASEBKGND: {
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            HDC dc = reinterpret_cast<HDC>(wp);
+            SetDCBrushColor(dc, ToColorRef(w->def->backColour));
+            FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+            return 1;
+        }
+        case WM_PRINTCLIENT: {
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            HDC dc = reinterpret_cast<HDC>(wp);
+            SetDCBrushColor(dc, ToColorRef(w->def->backColour));
+            FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+            return 0;
+        }
+        case WM_CLOSE:
+            CloseRequest(*w);
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            OnWindowDestroyed(*w);
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void RunEndSequence(int exitCode);
+
+LRESULT CALLBACK HiddenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == kEndProgramMessage) RunEndSequence(static_cast<int>(wp));
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+bool RegisterClasses() {
+    Runtime& rt = R();
+    WNDCLASSEXW form{sizeof(form)};
+    form.lpfnWndProc = FormProc;
+    form.hInstance = rt.instance;
+    form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    form.hIcon = rt.bigIcon.get();
+    form.hIconSm = rt.smallIcon.get();
+    form.lpszClassName = kFormClass;
+    WNDCLASSEXW hidden{sizeof(hidden)};
+    hidden.lpfnWndProc = HiddenProc;
+    hidden.hInstance = rt.instance;
+    hidden.lpszClassName = kHiddenClass;
+    return RegisterClassExW(&form) && RegisterClassExW(&hidden) && RegisterControlClasses();
+}
+
+DWORD FormStyle(const WindowDef& def) {
+    DWORD style = WS_POPUP | WS_CLIPCHILDREN;
+    bool captionBar = def.border != 0 && (def.caption[0] != '\0' || def.controlBox);
+    if (captionBar) style |= WS_CAPTION;
+    else if (def.border != 0) style |= WS_DLGFRAME;
+    if (def.controlBox) style |= WS_SYSMENU;
+    if (def.minimiseBox) style |= WS_MINIMIZEBOX;
+    if (def.maximiseBox) style |= WS_MAXIMIZEBOX;
+    return style;
+}
+
+// Stacks the controls of each parent in definition order, the first on top.
+void StackControls(WindowState& w) {
+    const WindowDef& def = *w.def;
+    for (size_t i = 0; i < w.controls.size(); ++i) {
+        const char* parent = def.controls[i].parent;
+        HWND above = HWND_TOP;
+        for (size_t j = i; j-- > 0;) {
+            const char* other = def.controls[j].parent;
+            bool same = (!parent && !other) || (parent && other && std::strcmp(parent, other) == 0);
+            if (same && w.controls[j].hwnd) {
+                above = w.controls[j].hwnd;
+                break;
+            }
+        }
+        if (w.controls[i].hwnd)
+            SetWindowPos(w.controls[i].hwnd, above, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
+bool CreateControls(WindowState& w) {
+    for (ControlInstance& c : w.controls) {
+        c.impl = MakeControlImpl(c.def->kind);
+        if (!c.impl) return false;
+        c.hwnd = c.impl->Create(c, w.hwnd);
+        if (!c.hwnd) return false;
+        AttachControl(c.hwnd, &c);
+        if (c.stored.disabled) EnableWindow(c.hwnd, FALSE);
+    }
+    // Controls that lie on a container move into it, keeping their place.
+    for (ControlInstance& c : w.controls) {
+        if (!c.def->parent) continue;
+        for (ControlInstance& p : w.controls)
+            if (std::strcmp(p.def->name, c.def->parent) == 0) {
+                SetParent(c.hwnd, p.hwnd);
+                SetWindowPos(c.hwnd, nullptr, c.stored.left, c.stored.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+    }
+    StackControls(w);
+    for (ControlInstance& c : w.controls)
+        if (c.stored.visible) ShowWindow(c.hwnd, SW_SHOWNA);
+    return true;
+}
+
+bool PreTranslate(MSG& msg) {
+    if (msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST || !msg.hwnd) return false;
+    // The browser is first offered keys as its own accelerators.
+    for (HWND h = msg.hwnd; h; h = GetParent(h)) {
+        if (ControlInstance* c = ControlFromHwnd(h)) {
+            if (c->impl && c->impl->TranslateAccelerator(&msg)) return true;
+            break;
+        }
+    }
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        WindowState* w = StateFromForm(GetAncestor(msg.hwnd, GA_ROOT));
+        if (w && w->def->escCloses && !R().ending) {
+            CloseRequest(*w);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DispatchOne(MSG& msg) {
+    if (PreTranslate(msg)) return;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void RunEndSequence(int exitCode) {
+    Runtime& rt = R();
+    ++rt.suppressCount;
+    rt.ending = true;
+    if (void (*hook)() = rt.exitHook) {
+        rt.exitHook = nullptr;
+        hook();
+    }
+    for (WindowState& w : rt.windows)
+        for (ControlInstance& c : w.controls)
+            if (c.impl) c.impl->Shutdown();
+    for (auto step = rt.shutdownSteps.rbegin(); step != rt.shutdownSteps.rend(); ++step) (*step)();
+    if (rt.hiddenWindow) DestroyWindow(rt.hiddenWindow);
+    rt.hiddenWindow = nullptr;
+    rt.bigIcon.reset();
+    rt.smallIcon.reset();
+    if (rt.oleReady) OleUninitialize();
+    ExitProcess(static_cast<UINT>(exitCode));
+}
+
+}  // namespace
+
+HINSTANCE RuntimeInstance() { return R().instance; }
+
+void AddShutdownStep(void (*step)()) { R().shutdownSteps.push_back(step); }
+
+bool PrepareRuntime(const HandlerTable& handlers) {
+    Runtime& rt = R();
+    rt.instance = GetModuleHandleW(nullptr);
+    rt.handlers = handlers;
+    if (!rt.oleReady) rt.oleReady = SUCCEEDED(OleInitialize(nullptr));
+    SplitProgramPath();
+    rt.uiThread = GetCurrentThreadId();
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS |
+                                              ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+    rt.bigIcon.reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                   GetSystemMetrics(SM_CYICON), 0)));
+    rt.smallIcon.reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
+                                                     IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                     GetSystemMetrics(SM_CYSMICON), 0)));
+    static bool registered = false;
+    if (!registered) registered = RegisterClasses();
+    if (!registered) return false;
+    if (!rt.hiddenWindow)
+        rt.hiddenWindow = CreateWindowExW(WS_EX_TOOLWINDOW, kHiddenClass, L"", WS_POPUP, 0, 0, 0, 0,
+                                          nullptr, nullptr, rt.instance, nullptr);
+    if (!rt.hiddenWindow) return false;
+    return ReadDefinitions();
+}
+
+void SetExitHook(void (*hook)()) { R().exitHook = hook; }
+
+const Text& ProgramDirectory() { return R().programDirectory; }
+const Text& ProgramFileName() { return R().programFileName; }
+
+bool IsLoaded(WindowId window) { return R().windows[static_cast<int>(window)].loaded; }
+
+WindowState& WindowStateOf(WindowId id) { return R().windows[static_cast<int>(id)]; }
+
+HWND HiddenWindow() { return R().hiddenWindow; }
+
+bool LoadWindow(WindowId id, bool modal) {
+    Runtime& rt = R();
+    WindowState& w = rt.windows[static_cast<int>(id)];
+    if (w.loaded && w.hwnd) {
+        if (IsIconic(w.hwnd)) ShowWindow(w.hwnd, SW_RESTORE);
+        else SetActiveWindow(w.hwnd);
+        return true;
+    }
+    const WindowDef& def = *w.def;
+    ++rt.suppressCount;
+    int left = w.stored.left, top = w.stored.top;
+    if (def.displayState == 1) {
+        left = (GetSystemMetrics(SM_CXSCREEN) - w.stored.width) / 2;
+        top = (GetSystemMetrics(SM_CYSCREEN) - w.stored.height) / 2;
+    }
+    HWND owner = (modal || !def.showInTaskbar) ? rt.hiddenWindow : nullptr;
+    DWORD exStyle = def.alwaysOnTop ? WS_EX_TOPMOST : 0;
+    if (!owner) exStyle |= WS_EX_APPWINDOW;
+    w.modal = modal;
+    w.loaded = true;
+    std::wstring caption = GbkToWide(def.caption);
+    HWND hwnd = CreateWindowExW(exStyle, kFormClass, caption.c_str(), FormStyle(def), left, top,
+                                w.stored.width, w.stored.height, owner, nullptr, rt.instance, &w);
+    if (!hwnd) {
+        w.loaded = false;
+        w.hwnd = nullptr;
+        --rt.suppressCount;
+        return false;
+    }
+    rt.loadOrder.push_back(id);
+    bool controlsMade = CreateControls(w);
+    --rt.suppressCount;
+    if (!controlsMade) {
+        DestroyWindow(hwnd);
+        return false;
+    }
+
+    DeliverEvent(w, kWindowItself, EventKind::Created);
+    if (!w.loaded) return true;
+    DeliverEvent(w, kWindowItself, EventKind::PositionChanged);
+    if (w.loaded) DeliverEvent(w, kWindowItself, EventKind::SizeChanged);
+    if (w.loaded && w.stored.visible)
+        ShowWindow(w.hwnd, def.displayState == 2   ? SW_SHOWMINIMIZED
+                           : def.displayState == 3 ? SW_SHOWMAXIMIZED
+                                                   : SW_SHOWNORMAL);
+    if (!modal || !w.loaded) return true;
+
+    for (WindowState& other : rt.windows) {
+        if (&other == &w || !other.loaded || !other.hwnd) continue;
+        if (GetWindow(other.hwnd, GW_OWNER) == nullptr && IsWindowEnabled(other.hwnd)) {
+            EnableWindow(other.hwnd, FALSE);
+            w.disabledByModal.push_back(other.hwnd);
+        }
+    }
+    MSG msg;
+    while (w.loaded) {
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            // Leave the quit request for the outer loop.
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        if (got < 0) break;
+        DispatchOne(msg);
+    }
+    return true;
+}
+
+int RunEventLoop() {
+    Runtime& rt = R();
+    rt.loopStarted = true;
+    if (!AnyWindowLoaded()) return 0;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchOne(msg);
+    return 0;
+}
+
+void PumpWaitingMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (msg.message == WM_QUIT) return;
+        if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        DispatchOne(msg);
+    }
+}
+
+void EndProgram(int exitCode) {
+    Runtime& rt = R();
+    if (GetCurrentThreadId() != rt.uiThread) {
+        if (!rt.hiddenWindow) ExitProcess(static_cast<UINT>(exitCode));
+        SendMessageW(rt.hiddenWindow, kEndProgramMessage, static_cast<WPARAM>(exitCode), 0);
+        // The user-interface thread ends the process; this thread waits for it.
+        for (;;) Sleep(INFINITE);
+    }
+    RunEndSequence(exitCode);
+    for (;;) Sleep(INFINITE);
+}
+
+void FailStart(const Text& message) {
+    std::wstring text = GbkToWide(message);
+    MessageBoxW(nullptr, text.c_str(), L"Tavelo", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    ExitProcess(static_cast<UINT>(-1));
+}
+
+void DeliverEvent(WindowState& window, int control, EventKind event, const EventArgs& args) {
+    Runtime& rt = R();
+    if (rt.suppressCount > 0 || rt.ending) return;
+    for (const ResolvedBinding& b : rt.bindings[static_cast<int>(window.id)]) {
+        if (b.control != control || b.event != event) continue;
+        HandlerRoutine routine = rt.handlers[static_cast<size_t>(b.handler)];
+        if (!routine) return;
+        bool activation = event == EventKind::Activated || event == EventKind::Deactivated;
+        if (activation) {
+            // No new activation event while an activation handler runs.
+            if (rt.inActivationHandler) return;
+            rt.inActivationHandler = true;
+            routine(args);
+            rt.inActivationHandler = false;
+        } else {
+            routine(args);
+        }
+        return;
+    }
+}
+
+ControlInstance* ControlFromHwnd(HWND hwnd) {
+    return hwnd ? static_cast<ControlInstance*>(GetPropW(hwnd, kControlProp)) : nullptr;
+}
+
+void AttachControl(HWND hwnd, ControlInstance* control) { SetPropW(hwnd, kControlProp, control); }
+
+bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl) {
+    WindowState& w = *control.window;
+    if (!w.def->moveByPressingAnywhere || !w.hwnd) return false;
+    POINT pt{static_cast<short>(LOWORD(pointInControl)), static_cast<short>(HIWORD(pointInControl))};
+    ClientToScreen(control.hwnd, &pt);
+    PostMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+    return true;
+}
+
+bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {
+    if (message == WM_COMMAND && HIWORD(wp) == BN_CLICKED && lp) {
+        if (ControlInstance* c = ControlFromHwnd(reinterpret_cast<HWND>(lp))) {
+            DeliverEvent(*c->window, c->index, EventKind::Clicked);
+            *result = 0;
+            return true;
+        }
+    }
+    if (message == WM_NOTIFY) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        ControlInstance* c = ControlFromHwnd(hdr->hwndFrom);
+        if (c && c->def->kind == ControlKind::TreeBox && hdr->code == NM_DBLCLK) {
+            DeliverEvent(*c->window, c->index, EventKind::DoubleClicked);
+            *result = 0;
+            return true;
+        }
+    }
+    return false;
+}
