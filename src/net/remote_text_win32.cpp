@@ -19,15 +19,21 @@ void SetTimeout(HINTERNET handle, DWORD option, DWORD ms) {
     InternetSetOptionA(handle, option, &ms, sizeof ms);
 }
 
+// A silent host must not hold start-up for minutes. Windows hands the
+// client's time-outs down to its connections; Wine's WinINet keeps only the
+// connect time-out there, so each connection gets them again.
+void SetTimeouts(HINTERNET handle) {
+    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
+    SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
+}
+
 bool OpenHttpClientOnce() {
     if (httpClient) return true;
     httpClient =
         InternetHandle(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
     if (!httpClient) return false;
-    // A silent host must not hold start-up for minutes.
-    SetTimeout(httpClient.get(), INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
-    SetTimeout(httpClient.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
-    SetTimeout(httpClient.get(), INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
+    SetTimeouts(httpClient.get());
     return true;
 }
 
@@ -113,6 +119,7 @@ Bytes HttpGetBytes(std::string_view address) {
                                                parts.user.data(), parts.password.data(),
                                                INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return {};
+    SetTimeouts(connection.get());
 
     // The system's configured proxy applies; the proxy needs no credentials.
     INTERNET_PROXY_INFO proxy{};
