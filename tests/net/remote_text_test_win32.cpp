@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <winsock2.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -161,13 +162,19 @@ TEST_F(RemoteTextTest, SendsNothingFromTheHashOn) {
 
 TEST_F(RemoteTextTest, AsksWithHttp10TheUserAgentAndAcceptAll) {
     ASSERT_EQ(FetchRemoteText(ServerAddress("normal", "net_headers.txt")), "headers\r\n");
-    const std::string request = LoggedRequest("/normal/net_headers.txt");
-    EXPECT_EQ(request.rfind("GET /normal/net_headers.txt HTTP/1.0\r\n", 0), 0u) << request;
-    EXPECT_NE(
-        request.find("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)\r\n"),
-        std::string::npos)
-        << request;
-    EXPECT_NE(request.find("\r\nAccept: */*"), std::string::npos) << request;
+    std::istringstream request(LoggedRequest("/normal/net_headers.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(request, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "GET /normal/net_headers.txt HTTP/1.0");
+    const auto has = [&lines](const std::string& header) {
+        return std::find(lines.begin(), lines.end(), header) != lines.end();
+    };
+    EXPECT_TRUE(has("User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)"));
+    EXPECT_TRUE(has("Accept: */*"));
 }
 
 TEST_F(RemoteTextTest, ASilentHostEndsAfterTheReceiveTimeout) {
