@@ -19,7 +19,9 @@ STDMETHODIMP BrowserEventSink::QueryInterface(REFIID iid, void** out) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) BrowserEventSink::AddRef() { return ++references_; }
+STDMETHODIMP_(ULONG) BrowserEventSink::AddRef() {
+    return ++references_;
+}
 
 STDMETHODIMP_(ULONG) BrowserEventSink::Release() {
     const ULONG left = --references_;

@@ -2,8 +2,8 @@
 // a plain call; every other event is acknowledged and ignored.
 #pragma once
 
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 #include <functional>
 
@@ -14,7 +14,7 @@ namespace tavelo::ui {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class BrowserEventSink final : public IDispatch {
-public:
+  public:
     using NavigateComplete = std::function<void()>;
 
     BrowserEventSink() = default;
@@ -38,7 +38,7 @@ public:
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* params,
                         VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
-private:
+  private:
     ~BrowserEventSink() = default;
 
     ULONG references_ = 1;

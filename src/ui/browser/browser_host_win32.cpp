@@ -9,7 +9,7 @@ namespace {
 
 // A VARIANT that clears itself.
 class ScopedVariant {
-public:
+  public:
     ScopedVariant() { VariantInit(&value_); }
     ScopedVariant(const ScopedVariant&) = delete;
     ScopedVariant& operator=(const ScopedVariant&) = delete;
@@ -39,13 +39,13 @@ public:
     VARIANT* Get() { return &value_; }
     VARTYPE Type() const { return value_.vt; }
 
-private:
+  private:
     VARIANT value_;
 };
 
 // A BSTR that frees itself.
 class ScopedBstr {
-public:
+  public:
     ScopedBstr() = default;
     ScopedBstr(const ScopedBstr&) = delete;
     ScopedBstr& operator=(const ScopedBstr&) = delete;
@@ -59,13 +59,17 @@ public:
         return value_ ? std::wstring(value_, SysStringLen(value_)) : std::wstring();
     }
 
-private:
+  private:
     BSTR value_ = nullptr;
 };
 
-VARIANT_BOOL ToVariantBool(bool value) { return value ? VARIANT_TRUE : VARIANT_FALSE; }
+VARIANT_BOOL ToVariantBool(bool value) {
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
 
-bool IsKeyMessage(UINT message) { return message >= WM_KEYFIRST && message <= WM_KEYLAST; }
+bool IsKeyMessage(UINT message) {
+    return message >= WM_KEYFIRST && message <= WM_KEYLAST;
+}
 
 }  // namespace
 
@@ -101,7 +105,8 @@ HRESULT BrowserHost::ConnectEvents() {
     ComPtr<IConnectionPointContainer> points;
     HRESULT hr = object_.QueryTo(IID_IConnectionPointContainer, points);
     if (SUCCEEDED(hr)) hr = points->FindConnectionPoint(DIID_DWebBrowserEvents2, eventPoint_.Put());
-    if (SUCCEEDED(hr)) hr = eventPoint_->Advise(static_cast<IDispatch*>(sink_.Get()), &eventCookie_);
+    if (SUCCEEDED(hr))
+        hr = eventPoint_->Advise(static_cast<IDispatch*>(sink_.Get()), &eventCookie_);
     if (FAILED(hr)) {
         eventPoint_.Reset();
         eventCookie_ = 0;
@@ -187,8 +192,7 @@ HRESULT BrowserHost::Navigate(const std::wstring& address) {
     ScopedVariant url = ScopedVariant::String(address);
     if (url.Type() != VT_BSTR) return E_OUTOFMEMORY;
     ScopedVariant flags, target, postData, headers;
-    return browser_->Navigate2(url.Get(), flags.Get(), target.Get(), postData.Get(),
-                               headers.Get());
+    return browser_->Navigate2(url.Get(), flags.Get(), target.Get(), postData.Get(), headers.Get());
 }
 
 HRESULT BrowserHost::Refresh() {

@@ -3,10 +3,10 @@
 // The thread must have called OleInitialize.
 #pragma once
 
-#include <windows.h>
 #include <exdisp.h>
 #include <ocidl.h>
 #include <oleidl.h>
+#include <windows.h>
 
 #include <functional>
 #include <string>
@@ -26,7 +26,7 @@ struct BrowserStartSettings {
 };
 
 class BrowserHost {
-public:
+  public:
     using NavigateComplete = BrowserEventSink::NavigateComplete;
 
     static constexpr int kSmallestTextSize = 0;
@@ -76,7 +76,7 @@ public:
     // The object itself, borrowed; null while nothing is open.
     IWebBrowser2* WebBrowser() const { return browser_.Get(); }
 
-private:
+  private:
     HRESULT ConnectEvents();
 
     HWND container_ = nullptr;

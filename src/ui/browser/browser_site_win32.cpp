@@ -18,7 +18,9 @@ STDMETHODIMP BrowserSite::QueryInterface(REFIID iid, void** out) {
     return S_OK;
 }
 
-STDMETHODIMP_(ULONG) BrowserSite::AddRef() { return ++references_; }
+STDMETHODIMP_(ULONG) BrowserSite::AddRef() {
+    return ++references_;
+}
 
 STDMETHODIMP_(ULONG) BrowserSite::Release() {
     const ULONG left = --references_;
@@ -26,7 +28,9 @@ STDMETHODIMP_(ULONG) BrowserSite::Release() {
     return left;
 }
 
-STDMETHODIMP BrowserSite::SaveObject() { return E_NOTIMPL; }
+STDMETHODIMP BrowserSite::SaveObject() {
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP BrowserSite::GetMoniker(DWORD, DWORD, IMoniker** moniker) {
     if (moniker) *moniker = nullptr;
@@ -38,9 +42,15 @@ STDMETHODIMP BrowserSite::GetContainer(IOleContainer** container) {
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP BrowserSite::ShowObject() { return S_OK; }
-STDMETHODIMP BrowserSite::OnShowWindow(BOOL) { return S_OK; }
-STDMETHODIMP BrowserSite::RequestNewObjectLayout() { return E_NOTIMPL; }
+STDMETHODIMP BrowserSite::ShowObject() {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::OnShowWindow(BOOL) {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::RequestNewObjectLayout() {
+    return E_NOTIMPL;
+}
 
 STDMETHODIMP BrowserSite::GetWindow(HWND* window) {
     if (!window) return E_POINTER;
@@ -48,11 +58,19 @@ STDMETHODIMP BrowserSite::GetWindow(HWND* window) {
     return container_ ? S_OK : E_FAIL;
 }
 
-STDMETHODIMP BrowserSite::ContextSensitiveHelp(BOOL) { return E_NOTIMPL; }
+STDMETHODIMP BrowserSite::ContextSensitiveHelp(BOOL) {
+    return E_NOTIMPL;
+}
 
-STDMETHODIMP BrowserSite::CanInPlaceActivate() { return container_ ? S_OK : S_FALSE; }
-STDMETHODIMP BrowserSite::OnInPlaceActivate() { return S_OK; }
-STDMETHODIMP BrowserSite::OnUIActivate() { return S_OK; }
+STDMETHODIMP BrowserSite::CanInPlaceActivate() {
+    return container_ ? S_OK : S_FALSE;
+}
+STDMETHODIMP BrowserSite::OnInPlaceActivate() {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::OnUIActivate() {
+    return S_OK;
+}
 
 STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document,
                                            LPRECT position, LPRECT clip,
@@ -73,31 +91,61 @@ STDMETHODIMP BrowserSite::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlace
     return S_OK;
 }
 
-STDMETHODIMP BrowserSite::Scroll(SIZE) { return E_NOTIMPL; }
-STDMETHODIMP BrowserSite::OnUIDeactivate(BOOL) { return S_OK; }
-STDMETHODIMP BrowserSite::OnInPlaceDeactivate() { return S_OK; }
-STDMETHODIMP BrowserSite::DiscardUndoState() { return S_OK; }
-STDMETHODIMP BrowserSite::DeactivateAndUndo() { return S_OK; }
+STDMETHODIMP BrowserSite::Scroll(SIZE) {
+    return E_NOTIMPL;
+}
+STDMETHODIMP BrowserSite::OnUIDeactivate(BOOL) {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::OnInPlaceDeactivate() {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::DiscardUndoState() {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::DeactivateAndUndo() {
+    return S_OK;
+}
 
 // The browser always fills the container; the host sets its rectangles.
-STDMETHODIMP BrowserSite::OnPosRectChange(LPCRECT) { return S_OK; }
+STDMETHODIMP BrowserSite::OnPosRectChange(LPCRECT) {
+    return S_OK;
+}
 
 // No tool space: the browser gets none of the frame's border.
-STDMETHODIMP BrowserSite::GetBorder(LPRECT) { return INPLACE_E_NOTOOLSPACE; }
-STDMETHODIMP BrowserSite::RequestBorderSpace(LPCBORDERWIDTHS) { return INPLACE_E_NOTOOLSPACE; }
+STDMETHODIMP BrowserSite::GetBorder(LPRECT) {
+    return INPLACE_E_NOTOOLSPACE;
+}
+STDMETHODIMP BrowserSite::RequestBorderSpace(LPCBORDERWIDTHS) {
+    return INPLACE_E_NOTOOLSPACE;
+}
 
 STDMETHODIMP BrowserSite::SetBorderSpace(LPCBORDERWIDTHS widths) {
     return widths ? INPLACE_E_NOTOOLSPACE : S_OK;
 }
 
-STDMETHODIMP BrowserSite::SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) { return S_OK; }
+STDMETHODIMP BrowserSite::SetActiveObject(IOleInPlaceActiveObject*, LPCOLESTR) {
+    return S_OK;
+}
 
 // No menus are merged.
-STDMETHODIMP BrowserSite::InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) { return E_NOTIMPL; }
-STDMETHODIMP BrowserSite::SetMenu(HMENU, HOLEMENU, HWND) { return S_OK; }
-STDMETHODIMP BrowserSite::RemoveMenus(HMENU) { return E_NOTIMPL; }
-STDMETHODIMP BrowserSite::SetStatusText(LPCOLESTR) { return S_OK; }
-STDMETHODIMP BrowserSite::EnableModeless(BOOL) { return S_OK; }
-STDMETHODIMP BrowserSite::TranslateAccelerator(LPMSG, WORD) { return S_FALSE; }
+STDMETHODIMP BrowserSite::InsertMenus(HMENU, LPOLEMENUGROUPWIDTHS) {
+    return E_NOTIMPL;
+}
+STDMETHODIMP BrowserSite::SetMenu(HMENU, HOLEMENU, HWND) {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::RemoveMenus(HMENU) {
+    return E_NOTIMPL;
+}
+STDMETHODIMP BrowserSite::SetStatusText(LPCOLESTR) {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::EnableModeless(BOOL) {
+    return S_OK;
+}
+STDMETHODIMP BrowserSite::TranslateAccelerator(LPMSG, WORD) {
+    return S_FALSE;
+}
 
 }  // namespace tavelo::ui

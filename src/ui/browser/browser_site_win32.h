@@ -2,9 +2,9 @@
 // a frame without menus or tool space. It fills the container's client area.
 #pragma once
 
-#include <windows.h>
 #include <ole2.h>
 #include <oleidl.h>
+#include <windows.h>
 
 namespace tavelo::ui {
 
@@ -13,7 +13,7 @@ namespace tavelo::ui {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class BrowserSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
-public:
+  public:
     explicit BrowserSite(HWND container) : container_(container) {}
     BrowserSite(const BrowserSite&) = delete;
     BrowserSite& operator=(const BrowserSite&) = delete;
@@ -67,7 +67,7 @@ public:
     STDMETHODIMP EnableModeless(BOOL enable) override;
     STDMETHODIMP TranslateAccelerator(LPMSG message, WORD id) override;
 
-private:
+  private:
     ~BrowserSite() = default;
 
     ULONG references_ = 1;

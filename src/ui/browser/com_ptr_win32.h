@@ -10,7 +10,7 @@ namespace tavelo::ui {
 
 template <class T>
 class ComPtr {
-public:
+  public:
     ComPtr() = default;
     ComPtr(std::nullptr_t) {}
     ComPtr(const ComPtr& other) : p_(other.p_) {
@@ -60,7 +60,7 @@ public:
         return p_->QueryInterface(iid, out.PutVoid());
     }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 
