@@ -1,0 +1,437 @@
+// One connection of a download task: request, reply header, receiving into
+// the mapped file, retries, and taking further parts.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <thread>  // clocks; the full <chrono> header does not build with a GBK execution charset
+#include <thread>
+
+#include "update/download/download_task.h"
+#include "update/download/http_request.h"
+#include "update/download/socket.h"
+
+namespace {
+
+constexpr int kBufferSize = 20480;
+constexpr int kMaxRedirects = 20;
+constexpr auto kStopLook = std::chrono::milliseconds(10);
+
+using Clock = std::chrono::steady_clock;
+
+struct Stream {
+    Socket socket;
+    std::string pending;  // body bytes that came with the reply header
+    std::size_t pendingUsed = 0;
+    int64_t position = 0;    // file offset of the next byte the stream yields
+    bool wholeFile = false;  // a 200 reply: the file from its first byte
+};
+
+enum class Opened { kOk, kNetwork, kTooLong, kBadReply };
+enum class Received { kDone, kNetwork, kStopped };
+
+intptr_t Ref(const Connection& connection) {
+    return reinterpret_cast<intptr_t>(&connection);
+}
+
+// Sleeps until the deadline, looking at the stop flag every 10 ms.
+bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
+    while (Clock::now() < until) {
+        if (task.stop) return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(kStopLook, until - Clock::now()));
+    }
+    return !task.stop;
+}
+
+// One more attempt after a network failure, after the pause, if any are left.
+bool RetryAfterPause(const DownloadTask& task, int& attempts) {
+    if (++attempts > task.maxRetries) return false;
+    return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(task.retryIntervalMs));
+}
+
+int StreamRead(DownloadTask& task, Stream& stream, char* buffer, int size) {
+    if (stream.pendingUsed < stream.pending.size()) {
+        const int n = static_cast<int>(std::min<std::size_t>(
+            static_cast<std::size_t>(size), stream.pending.size() - stream.pendingUsed));
+        std::memcpy(buffer, stream.pending.data() + stream.pendingUsed,
+                    static_cast<std::size_t>(n));
+        stream.pendingUsed += static_cast<std::size_t>(n);
+        return n;
+    }
+    return stream.socket.Receive(buffer, size, task.param.receiveTimeout, task.stop);
+}
+
+// Reads and drops the stream's bytes up to the file offset target.
+bool SkipTo(DownloadTask& task, Stream& stream, int64_t target) {
+    char scratch[kBufferSize];
+    while (stream.position < target) {
+        const int want = static_cast<int>(std::min<int64_t>(kBufferSize, target - stream.position));
+        const int n = StreamRead(task, stream, scratch, want);
+        if (n <= 0) return false;
+        stream.position += n;
+    }
+    return true;
+}
+
+// Connects, sends the request for the file offset position and reads the
+// reply header.
+Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHeader& reply) {
+    std::string host;
+    uint16_t port = 0;
+    std::string request;
+    {
+        std::lock_guard lock(task.targetMutex);
+        host = task.connectHost;
+        port = task.connectPort;
+        request = BuildRequest(RequestLines{task.requestTarget, task.hostHeader, task.referer,
+                                            position, !task.settings.proxy.empty()});
+    }
+    stream.socket.Close();
+    stream.pending.clear();
+    stream.pendingUsed = 0;
+    stream.wholeFile = false;
+    if (!stream.socket.Connect(host, port, task.param.connectTimeout, task.stop)) {
+        task.Log(3, "connect failed: " + host + ":" + std::to_string(port));
+        return Opened::kNetwork;
+    }
+    if (!stream.socket.SendAll(request, task.param.sendTimeout, task.stop)) return Opened::kNetwork;
+    task.Log(1, request);
+    std::string received;
+    char chunk[4096];
+    std::size_t headerLength = 0;
+    while (headerLength == 0) {
+        const int n =
+            stream.socket.Receive(chunk, sizeof chunk, task.param.receiveTimeout, task.stop);
+        if (n <= 0) return Opened::kNetwork;
+        received.append(chunk, static_cast<std::size_t>(n));
+        headerLength = ReplyHeaderLength(received);
+        if (headerLength == 0 ? received.size() > kReplyHeaderLimit
+                              : headerLength > kReplyHeaderLimit) {
+            task.Log(3, "reply header too long");
+            return Opened::kTooLong;
+        }
+    }
+    task.Log(2, received.substr(0, headerLength));
+    auto parsed = ParseReplyHeader(std::string_view(received).substr(0, headerLength));
+    if (!parsed) return Opened::kBadReply;
+    reply = std::move(*parsed);
+    stream.pending = received.substr(headerLength);
+    stream.position = position;
+    return Opened::kOk;
+}
+
+// Follows a Location: an absolute http address or a path on the same host.
+bool ApplyRedirect(DownloadTask& task, const std::string& location) {
+    std::lock_guard lock(task.targetMutex);
+    const bool viaProxy = !task.settings.proxy.empty();
+    if (!location.empty() && location.front() == '/') {
+        task.requestTarget = viaProxy ? "http://" + task.hostHeader + location : location;
+        return true;
+    }
+    auto parts = SplitAddress(location);
+    if (!parts || parts->protocol != Protocol::kHttp) return false;
+    if (!viaProxy) {
+        task.connectHost = parts->hostName;
+        task.connectPort = parts->port;
+    }
+    task.hostHeader = parts->hostPart;
+    task.requestTarget = viaProxy ? location : parts->path;
+    return true;
+}
+
+// Settles the local path (event 18, renaming) and creates the mapped file.
+bool PrepareFile(DownloadTask& task, int64_t total) {
+    const std::string wanted = task.localPath;
+    if (LocalFileExists(wanted)) {
+        const int32_t answer =
+            task.param.eventCallback == nullptr
+                ? 0
+                : task.param.eventCallback(18, static_cast<intptr_t>(LocalFileSize(wanted)),
+                                           static_cast<int32_t>(total), 0, task.Reference());
+        task.localPath[kLocalPathBuffer - 1] = '\0';
+        if (answer == 0) {
+            auto free = FreeName(wanted, LocalFileExists);
+            if (!free) {
+                task.Log(3, "no free file name");
+                return false;
+            }
+            std::memcpy(task.localPath, free->c_str(), free->size() + 1);
+        } else if (answer != 2) {
+            return false;
+        }
+    }
+    std::lock_guard lock(task.partsMutex);
+    if (!task.file.Create(task.localPath, total)) {
+        task.Log(3, std::string("cannot create ") + task.localPath);
+        return false;
+    }
+    task.fileCreated = true;
+    return true;
+}
+
+// The first request: redirects, the size, the plan and the file.
+bool OpenFirst(DownloadTask& task, Connection& connection, Stream& stream, int& attempts) {
+    if (task.address.protocol != Protocol::kHttp || (task.param.mode & kModeUpload) != 0) {
+        task.Log(3, "only HTTP downloads are supported");
+        return false;
+    }
+    int redirects = 0;
+    for (;;) {
+        ReplyHeader reply;
+        const Opened opened = OpenStream(task, stream, 0, reply);
+        if (opened == Opened::kNetwork) {
+            if (!RetryAfterPause(task, attempts)) return false;
+            continue;
+        }
+        if (opened != Opened::kOk) return false;
+        if (reply.status == 301 || reply.status == 302) {
+            if (reply.location.empty() || ++redirects > kMaxRedirects) return false;
+            if (!ApplyRedirect(task, reply.location)) return false;
+            continue;
+        }
+        if (reply.status != 200 && reply.status != 206) return false;
+        if (!reply.contentLength || *reply.contentLength > INT32_MAX) return false;
+        if (reply.status == 206 && reply.rangeStart.value_or(0) != 0) return false;
+        const int64_t total = *reply.contentLength;
+        task.total = total;
+        {
+            std::lock_guard lock(task.partsMutex);
+            task.parts = PlanParts(total, task.param.connections);
+            if (!task.parts.empty()) {
+                connection.part = 0;
+                task.parts[0].held = true;
+                task.parts[0].confirmed = true;
+            }
+            stream.wholeFile = reply.status == 200;
+            if (stream.wholeFile) task.streamOwner = &connection;
+        }
+        if (!PrepareFile(task, total)) return false;
+        task.PostEvent(3, task.Reference(), total, reinterpret_cast<intptr_t>(task.localPath));
+        const int further = static_cast<int>(task.parts.size()) - 1;
+        if (further > 0) {
+            std::lock_guard lock(task.connectionsMutex);
+            ++task.pendingStarts;
+            TaskMessage start{TaskMessage::Kind::kStartConnections};
+            start.value = further;
+            task.Post(std::move(start));
+        }
+        return true;
+    }
+}
+
+// A request for the connection's part from its current position.
+bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int& attempts) {
+    for (;;) {
+        int64_t position = 0;
+        {
+            std::lock_guard lock(task.partsMutex);
+            position = task.parts[connection.part].position;
+        }
+        ReplyHeader reply;
+        const Opened opened = OpenStream(task, stream, position, reply);
+        if (opened == Opened::kNetwork) {
+            if (!RetryAfterPause(task, attempts)) return false;
+            continue;
+        }
+        if (opened != Opened::kOk) return false;
+        const int64_t total = task.total;
+        if (reply.status == 206) {
+            // Bytes from anywhere else would land at a wrong offset.
+            if (reply.rangeStart != position) {
+                task.Log(3, "Content-Range does not start at the requested position");
+                return false;
+            }
+            std::lock_guard lock(task.partsMutex);
+            task.parts[connection.part].confirmed = true;
+            return true;
+        }
+        if (reply.status != 200 || reply.contentLength != total) return false;
+        // The whole file again: the server ignores ranges. One connection
+        // reads the file from its start; the others give their parts to it.
+        stream.wholeFile = true;
+        {
+            std::lock_guard lock(task.partsMutex);
+            if (position > 0) task.rangesRefused = true;
+            if (task.streamOwner != nullptr && task.streamOwner != &connection) return false;
+            task.streamOwner = &connection;
+            task.parts[connection.part].confirmed = true;
+        }
+        if (SkipTo(task, stream, position)) return true;
+        if (!RetryAfterPause(task, attempts)) return false;
+    }
+}
+
+// Writes the buffered bytes into the file at their offset.
+void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& used,
+           int64_t& bufferStart) {
+    if (used == 0) return;
+    std::memcpy(task.file.Data() + bufferStart, buffer, static_cast<std::size_t>(used));
+    std::lock_guard lock(task.partsMutex);
+    task.parts[connection.part].written += used;
+    bufferStart += used;
+    used = 0;
+}
+
+int SpeedShare(DownloadTask& task) {
+    std::lock_guard lock(task.connectionsMutex);
+    return std::max(1, task.param.speedLimit / std::max(1, task.active));
+}
+
+Received ReceivePart(DownloadTask& task, Connection& connection, Stream& stream) {
+    char buffer[kBufferSize];
+    int used = 0;
+    int64_t bufferStart = stream.position;
+    const int block = std::max(1, task.param.receiveBlock);
+    for (;;) {
+        if (task.stop) {
+            Flush(task, connection, buffer, used, bufferStart);
+            return Received::kStopped;
+        }
+        int64_t need = 0;
+        {
+            std::lock_guard lock(task.partsMutex);
+            need = task.parts[connection.part].Remaining();
+        }
+        if (need <= 0) {
+            Flush(task, connection, buffer, used, bufferStart);
+            return Received::kDone;
+        }
+        int ask = static_cast<int>(std::min<int64_t>({block, kBufferSize - used, need}));
+        if (task.param.speedLimit > 0) ask = std::min(ask, SpeedShare(task));
+        const auto began = Clock::now();
+        const int n = StreamRead(task, stream, buffer + used, ask);
+        if (n <= 0) {
+            Flush(task, connection, buffer, used, bufferStart);
+            return task.stop ? Received::kStopped : Received::kNetwork;
+        }
+        stream.position += n;
+        int kept = n;
+        bool complete = false;
+        {
+            std::lock_guard lock(task.partsMutex);
+            FilePart& part = task.parts[connection.part];
+            kept = static_cast<int>(std::min<int64_t>(n, part.Remaining()));
+            part.position += kept;
+            complete = part.Complete();
+        }
+        task.doneLength += static_cast<uint32_t>(kept);
+        task.PostEvent(16, Ref(connection), kept, 0);
+        used += kept;
+        if (used == kBufferSize || complete) Flush(task, connection, buffer, used, bufferStart);
+        if (task.param.speedLimit > 0 &&
+            !SleepUnlessStopped(task, began + std::chrono::seconds(1))) {
+            Flush(task, connection, buffer, used, bufferStart);
+            return Received::kStopped;
+        }
+    }
+}
+
+struct NextPart {
+    int part = -1;
+    bool keepStream = false;
+};
+
+// After a complete part: the next one on the same whole-file stream, or a
+// free part, or half of the largest one left.
+NextPart TakeNextPart(DownloadTask& task, Connection& connection, Stream& stream) {
+    for (;;) {
+        std::unique_lock lock(task.partsMutex);
+        task.parts[connection.part].held = false;
+        if (task.stop) return {};
+        if (stream.wholeFile && task.streamOwner == &connection) {
+            const auto next =
+                std::find_if(task.parts.begin(), task.parts.end(),
+                             [&](const FilePart& p) { return p.start == stream.position; });
+            if (next != task.parts.end()) {
+                const int index = static_cast<int>(next - task.parts.begin());
+                if (next->Complete()) {
+                    const int64_t end = next->end;
+                    lock.unlock();
+                    if (!SkipTo(task, stream, end)) return {};
+                    continue;
+                }
+                if (!next->held) {
+                    next->held = true;
+                    next->confirmed = true;
+                    connection.part = index;
+                    const int64_t from = next->position;
+                    lock.unlock();
+                    if (!SkipTo(task, stream, from)) return {index, false};
+                    return {index, true};
+                }
+                if (!next->confirmed) {
+                    // Its holder has no reply yet: it may yet give the part back.
+                    lock.unlock();
+                    if (!SleepUnlessStopped(task, Clock::now() + kStopLook)) return {};
+                    continue;
+                }
+            }
+            task.streamOwner = nullptr;
+        }
+        if (task.rangesRefused) return {};
+        int part = FirstFreePart(task.parts);
+        if (part < 0) part = SplitLargestPart(task.parts);
+        if (part < 0) return {};
+        task.parts[part].held = true;
+        connection.part = part;
+        return {part, false};
+    }
+}
+
+bool Work(DownloadTask& task, Connection& connection) {
+    Stream stream;
+    int attempts = 0;
+    if (connection.first) {
+        if (!OpenFirst(task, connection, stream, attempts)) return false;
+        if (connection.part < 0) return true;  // an empty file
+    } else if (!OpenForPart(task, connection, stream, attempts)) {
+        return false;
+    }
+    {
+        std::lock_guard lock(task.partsMutex);
+        const FilePart& part = task.parts[connection.part];
+        task.PostEvent(6, Ref(connection), part.position, static_cast<intptr_t>(part.end));
+    }
+    for (;;) {
+        const Received received = ReceivePart(task, connection, stream);
+        if (received == Received::kStopped) return false;
+        if (received == Received::kNetwork) {
+            {
+                std::lock_guard lock(task.partsMutex);
+                if (task.streamOwner == &connection) task.streamOwner = nullptr;
+            }
+            if (!RetryAfterPause(task, attempts)) return false;
+            if (!OpenForPart(task, connection, stream, attempts)) return false;
+            continue;
+        }
+        const NextPart next = TakeNextPart(task, connection, stream);
+        if (next.part < 0) return !task.stop;
+        {
+            std::lock_guard lock(task.partsMutex);
+            const FilePart& part = task.parts[next.part];
+            task.PostEvent(7, Ref(connection), part.position, static_cast<intptr_t>(part.end));
+        }
+        if (!next.keepStream && !OpenForPart(task, connection, stream, attempts)) return false;
+    }
+}
+
+}  // namespace
+
+void RunConnection(DownloadTask& task, Connection& connection) {
+    task.PostEvent(5, Ref(connection), 0, 0);
+    const bool ended = Work(task, connection);
+    int64_t reached = 0;
+    {
+        std::lock_guard lock(task.partsMutex);
+        if (connection.part >= 0 && connection.part < static_cast<int>(task.parts.size())) {
+            FilePart& part = task.parts[connection.part];
+            reached = part.position;
+            part.held = false;
+            part.confirmed = false;
+        }
+        if (task.streamOwner == &connection) task.streamOwner = nullptr;
+    }
+    task.PostEvent(ended ? 8 : 9, Ref(connection), reached, 0);
+    std::lock_guard lock(task.connectionsMutex);
+    --task.active;
+    if (task.active == 0 && task.pendingStarts == 0) task.Post({TaskMessage::Kind::kFinish});
+}

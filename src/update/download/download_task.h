@@ -1,0 +1,98 @@
+// Inside a download task: its copies, parts, connections and queue.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "update/download/address_split.h"
+#include "update/download/auto_rename.h"
+#include "update/download/mapped_file.h"
+#include "update/download/part_plan.h"
+#include "update/download/task_settings.h"
+
+struct DownloadTask;
+
+// What the Download object and its task share: the reference to the task.
+struct DownloadSlot {
+    std::mutex mutex;
+    std::shared_ptr<DownloadTask> task;
+};
+
+struct TaskMessage {
+    enum class Kind { kStartConnections, kEvent, kLog, kFinish } kind;
+    int32_t event = 0;
+    intptr_t a = 0;
+    int32_t value = 0;
+    intptr_t extra = 0;
+    std::string line;
+};
+
+struct Connection {
+    bool first = false;
+    int part = -1;  // index into the parts, -1 when none
+};
+
+struct DownloadTask {
+    TaskSettings settings;
+    TaskParam param{};  // view of settings
+    AddressParts address;
+    char localPath[kLocalPathBuffer] = {};
+    int retryIntervalMs = 5000;
+    int maxRetries = 999;
+
+    // Where connections go; the first connection may move it on a redirect.
+    std::mutex targetMutex;
+    std::string connectHost;
+    uint16_t connectPort = 0;
+    std::string requestTarget;
+    std::string hostHeader;
+    std::string referer;
+
+    std::atomic<int64_t> total{0};
+    std::atomic<uint32_t> doneLength{0};
+
+    // Parts and the file they are written into.
+    std::mutex partsMutex;
+    std::vector<FilePart> parts;
+    bool rangesRefused = false;
+    const Connection* streamOwner = nullptr;  // holds a reply of the whole file
+    MappedFile file;
+    bool fileCreated = false;
+
+    std::mutex queueMutex;
+    std::condition_variable queueSignal;
+    std::deque<TaskMessage> queue;
+
+    std::mutex connectionsMutex;
+    std::vector<std::unique_ptr<Connection>> connections;
+    std::vector<std::thread> threads;
+    int active = 0;
+    int pendingStarts = 0;
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> succeeded{false};
+    std::shared_ptr<DownloadSlot> slot;
+
+    void Post(TaskMessage message);
+    void PostEvent(int32_t event, intptr_t a, int64_t value, intptr_t extra);
+    void Log(int level, std::string line);
+    intptr_t Reference() { return reinterpret_cast<intptr_t>(this); }
+};
+
+// The task thread: runs the queue until the finish message, then reports
+// event 4 and detaches the task from its object.
+void RunTaskThread(std::shared_ptr<DownloadTask> task);
+
+// A connection thread.
+void RunConnection(DownloadTask& task, Connection& connection);
+
+// Starts connections for free parts (task thread); the first one when wanted.
+void StartConnections(DownloadTask& task, int count, bool first);

@@ -1,0 +1,34 @@
+// A new local file of a fixed size, mapped whole into memory for writing, and
+// the few file questions the engine asks. Paths are byte texts (GBK on Windows).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class MappedFile {
+  public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // Creates the file (it must not exist yet), gives it size bytes and maps
+    // them. On failure nothing is left behind.
+    bool Create(const std::string& path, int64_t size);
+    char* Data() const { return data_; }
+    // Unmaps and closes; the file stays.
+    void Close();
+    // Unmaps, closes and deletes the file.
+    void Discard();
+
+  private:
+    std::string path_;
+    char* data_ = nullptr;
+    int64_t size_ = 0;
+    intptr_t file_ = -1;
+    intptr_t mapping_ = -1;
+};
+
+bool LocalFileExists(const std::string& path);
+int64_t LocalFileSize(const std::string& path);  // -1 when it cannot be read
+bool RemoveLocalFile(const std::string& path);

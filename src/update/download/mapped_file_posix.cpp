@@ -1,0 +1,60 @@
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "update/download/mapped_file.h"
+
+MappedFile::~MappedFile() {
+    Close();
+}
+
+bool MappedFile::Create(const std::string& path, int64_t size) {
+    Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    path_ = path;
+    file_ = fd;
+    size_ = size;
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        Discard();
+        return false;
+    }
+    if (size > 0) {
+        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
+                              MAP_SHARED, fd, 0);
+        if (mapped == MAP_FAILED) {
+            Discard();
+            return false;
+        }
+        data_ = static_cast<char*>(mapped);
+    }
+    return true;
+}
+
+void MappedFile::Close() {
+    if (data_ != nullptr) ::munmap(data_, static_cast<std::size_t>(size_));
+    if (file_ >= 0) ::close(static_cast<int>(file_));
+    data_ = nullptr;
+    file_ = -1;
+}
+
+void MappedFile::Discard() {
+    const bool created = file_ >= 0;
+    Close();
+    if (created) ::unlink(path_.c_str());
+}
+
+bool LocalFileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+int64_t LocalFileSize(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+bool RemoveLocalFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}

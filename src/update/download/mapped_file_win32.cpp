@@ -1,0 +1,89 @@
+#include <windows.h>
+
+#include <string>
+
+#include "update/download/mapped_file.h"
+
+namespace {
+
+// Paths are GBK bytes whatever the system's ANSI code page is.
+std::wstring WidePath(const std::string& path) {
+    if (path.empty()) return {};
+    const int length =
+        MultiByteToWideChar(936, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(936, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+    return wide;
+}
+
+HANDLE AsHandle(intptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
+
+}  // namespace
+
+MappedFile::~MappedFile() {
+    Close();
+}
+
+bool MappedFile::Create(const std::string& path, int64_t size) {
+    Close();
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    path_ = path;
+    file_ = reinterpret_cast<intptr_t>(file);
+    size_ = size;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        Discard();
+        return false;
+    }
+    if (size > 0) {
+        const HANDLE mapping =
+            CreateFileMappingW(file, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
+                               static_cast<DWORD>(size & 0xFFFFFFFF), nullptr);
+        if (mapping == nullptr) {
+            Discard();
+            return false;
+        }
+        mapping_ = reinterpret_cast<intptr_t>(mapping);
+        void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
+        if (view == nullptr) {
+            Discard();
+            return false;
+        }
+        data_ = static_cast<char*>(view);
+    }
+    return true;
+}
+
+void MappedFile::Close() {
+    if (data_ != nullptr) UnmapViewOfFile(data_);
+    if (mapping_ != -1) CloseHandle(AsHandle(mapping_));
+    if (file_ != -1) CloseHandle(AsHandle(file_));
+    data_ = nullptr;
+    mapping_ = -1;
+    file_ = -1;
+}
+
+void MappedFile::Discard() {
+    const bool created = file_ != -1;
+    Close();
+    if (created) DeleteFileW(WidePath(path_).c_str());
+}
+
+bool LocalFileExists(const std::string& path) {
+    return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int64_t LocalFileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+bool RemoveLocalFile(const std::string& path) {
+    return DeleteFileW(WidePath(path).c_str()) != 0;
+}

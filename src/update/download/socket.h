@@ -1,0 +1,30 @@
+// A TCP client socket with time-outs, over BSD sockets or Winsock. Every wait
+// also watches a stop flag, so a stopped connection ends within about 10 ms.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class Socket {
+  public:
+    Socket() = default;
+    ~Socket();
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // Resolves host and connects within timeoutMs.
+    bool Connect(const std::string& host, uint16_t port, int timeoutMs,
+                 const std::atomic<bool>& stop);
+    // Sends everything within timeoutMs.
+    bool SendAll(std::string_view data, int timeoutMs, const std::atomic<bool>& stop);
+    // Bytes received (> 0), 0 when the peer closed, -1 on error, time-out or stop.
+    int Receive(char* buffer, int size, int timeoutMs, const std::atomic<bool>& stop);
+    void Close();
+    bool IsOpen() const { return handle_ != kInvalid; }
+
+  private:
+    static constexpr intptr_t kInvalid = -1;
+    intptr_t handle_ = kInvalid;
+};

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Fault-injecting HTTP test server, for tests on 127.0.0.1 only.
+
+Usage:
+  python3 fault_server.py --root DIR --port-file FILE [--log FILE]
+
+It binds 127.0.0.1 on a free port, writes the port number (decimal, no line
+break) to FILE once it listens, and serves the files under DIR as
+/<mode>/<file path>; the query string is ignored for the file lookup. A file
+that does not exist (or a path with "..") gets 404 in every mode but stall.
+Every reply carries "Connection: close" and the connection is closed after it.
+
+--log FILE: each request's request line and all its header lines, raw as
+received (CR LF included, through the empty line that ends them), followed by
+one more "\n", appended and flushed at once; so a block ends with
+"\r\n\r\n\n".
+
+Modes:
+  normal        200 with the whole file, or 206 with Content-Range for a Range
+                request (bytes=N- or bytes=N-M; 416 when N is past the end);
+                Content-Length always
+  noranges      always 200 with the whole file
+  notfound      404 with the body "<html><body>404 Not Found</body></html>"
+  error502      502 with an HTML body
+  nolength      200 without Content-Length: the body, then close
+  redirect      302 with Location: /normal/<same file>
+  redirectloop  302 with Location: itself
+  bigheader     200 whose reply header is over 4097 bytes long
+  cut           the first two replies for a given file send half their body
+                (as normal would) and close; later replies are whole
+  stall         reads the request and never answers, until the client goes
+                or 60 s have passed
+  shiftrange    a Range request gets 206 whose Content-Range starts 100 bytes
+                after the requested start, with the body from there; a
+                request without Range gets 200 with the whole file
+  slow          as normal, but the body goes out in pieces of 8192 bytes with
+                20 ms pauses (1 MiB takes about 2.6 s over one connection)
+"""
+import argparse
+import os
+import re
+import socket
+import socketserver
+import sys
+import threading
+import time
+
+NOT_FOUND_BODY = b"<html><body>404 Not Found</body></html>"
+BAD_GATEWAY_BODY = b"<html><body>502 Bad Gateway</body></html>"
+HEADER_LIMIT = 65536
+REASONS = {200: "OK", 206: "Partial Content", 302: "Found", 404: "Not Found",
+           416: "Range Not Satisfiable", 502: "Bad Gateway"}
+
+
+class State:
+    root = "."
+    log_path = None
+    log_lock = threading.Lock()
+    cut_lock = threading.Lock()
+    cut_counts = {}
+
+
+def log_request(raw):
+    if not State.log_path:
+        return
+    with State.log_lock:
+        with open(State.log_path, "ab") as log:
+            log.write(raw + b"\n")
+            log.flush()
+
+
+def read_request(conn):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = conn.recv(4096)
+        if not chunk:
+            return None
+        data += chunk
+        if len(data) > HEADER_LIMIT:
+            return None
+    return data[: data.index(b"\r\n\r\n") + 4]
+
+
+def parse_request(raw):
+    lines = raw.decode("latin-1").split("\r\n")
+    parts = lines[0].split(" ")
+    target = parts[1] if len(parts) > 1 else "/"
+    headers = {}
+    for line in lines[1:]:
+        if ":" in line:
+            name, value = line.split(":", 1)
+            headers[name.strip().lower()] = value.strip()
+    return (parts[0] if parts else ""), target, headers
+
+
+def file_for(name):
+    if not name or ".." in name.split("/"):
+        return None
+    path = os.path.join(State.root, name)
+    return path if os.path.isfile(path) else None
+
+
+def reply_head(status, headers):
+    head = "HTTP/1.1 %d %s\r\n" % (status, REASONS.get(status, "Status"))
+    for name, value in headers:
+        head += "%s: %s\r\n" % (name, value)
+    return (head + "Connection: close\r\n\r\n").encode("latin-1")
+
+
+def byte_range(headers, size):
+    """(start, end exclusive) of a Range request, None without one, or 'bad'."""
+    value = headers.get("range")
+    if value is None:
+        return None
+    match = re.fullmatch(r"bytes=(\d+)-(\d*)", value)
+    if not match:
+        return None
+    start = int(match.group(1))
+    end = int(match.group(2)) + 1 if match.group(2) else size
+    if start >= size:
+        return "bad"
+    return start, min(end, size)
+
+
+def send_body(conn, body, slow):
+    if not slow:
+        conn.sendall(body)
+        return
+    for offset in range(0, len(body), 8192):
+        conn.sendall(body[offset: offset + 8192])
+        time.sleep(0.02)
+
+
+def serve_file(conn, method, data, headers, mode):
+    size = len(data)
+    wanted = byte_range(headers, size) if mode != "noranges" else None
+    if wanted == "bad":
+        conn.sendall(reply_head(416, [("Content-Range", "bytes */%d" % size),
+                                      ("Content-Length", "0")]))
+        return
+    status, start, end = 200, 0, size
+    extra = []
+    if wanted is not None:
+        start, end = wanted
+        if mode == "shiftrange":
+            start = min(start + 100, size)
+        status = 206
+        extra.append(("Content-Range", "bytes %d-%d/%d" % (start, end - 1, size)))
+    body = data[start:end]
+    head = [("Content-Type", "application/octet-stream")] + extra
+    if mode == "nolength":
+        head = [("Content-Type", "application/octet-stream")]
+    else:
+        head.append(("Content-Length", str(len(body))))
+    if mode == "bigheader":
+        head += [("X-Filler-%d" % i, "f" * 90) for i in range(60)]
+    conn.sendall(reply_head(status, head))
+    if method == "HEAD":
+        return
+    if mode == "cut":
+        body = body[: len(body) // 2]
+    send_body(conn, body, mode == "slow")
+
+
+def stall(conn):
+    conn.settimeout(1.0)
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        try:
+            if not conn.recv(4096):
+                return
+        except socket.timeout:
+            continue
+        except OSError:
+            return
+
+
+class Handler(socketserver.BaseRequestHandler):
+    def handle(self):
+        conn = self.request
+        try:
+            raw = read_request(conn)
+            if raw is None:
+                return
+            log_request(raw)
+            method, target, headers = parse_request(raw)
+            path = target.split("?", 1)[0].split("#", 1)[0]
+            pieces = path.lstrip("/").split("/", 1)
+            mode = pieces[0]
+            name = pieces[1] if len(pieces) > 1 else ""
+            if mode == "stall":
+                stall(conn)
+                return
+            if mode == "notfound":
+                conn.sendall(reply_head(404, [("Content-Type", "text/html"),
+                                              ("Content-Length", str(len(NOT_FOUND_BODY)))])
+                             + NOT_FOUND_BODY)
+                return
+            if mode == "error502":
+                conn.sendall(reply_head(502, [("Content-Type", "text/html"),
+                                              ("Content-Length", str(len(BAD_GATEWAY_BODY)))])
+                             + BAD_GATEWAY_BODY)
+                return
+            local = file_for(name)
+            if local is None or mode not in MODES:
+                conn.sendall(reply_head(404, [("Content-Type", "text/html"),
+                                              ("Content-Length", str(len(NOT_FOUND_BODY)))])
+                             + NOT_FOUND_BODY)
+                return
+            if mode in ("redirect", "redirectloop"):
+                where = "/normal/" + name if mode == "redirect" else "/redirectloop/" + name
+                conn.sendall(reply_head(302, [("Location", where), ("Content-Length", "0")]))
+                return
+            if mode == "cut":
+                with State.cut_lock:
+                    State.cut_counts[name] = State.cut_counts.get(name, 0) + 1
+                    if State.cut_counts[name] > 2:
+                        mode = "normal"
+            with open(local, "rb") as f:
+                data = f.read()
+            serve_file(conn, method, data, headers, mode)
+        except OSError:
+            pass
+
+
+MODES = {"normal", "noranges", "nolength", "redirect", "redirectloop", "bigheader", "cut",
+         "shiftrange", "slow"}
+
+
+class Server(socketserver.ThreadingTCPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+    request_queue_size = 128
+
+
+def main():
+    parser = argparse.ArgumentParser(description="fault-injecting HTTP test server")
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--log")
+    args = parser.parse_args()
+    State.root = os.path.abspath(args.root)
+    State.log_path = args.log
+    server = Server(("127.0.0.1", 0), Handler)
+    temporary = args.port_file + ".tmp"
+    with open(temporary, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.replace(temporary, args.port_file)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
