@@ -4,8 +4,10 @@ target_compile_options(tavelo_options INTERFACE
   -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align -Wunused -Wpedantic
   -Wno-missing-field-initializers
   # The system's texts are written as UTF-8 in the source and must reach the
-  # program as GBK bytes.
-  $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GBK>)
+  # program as GBK bytes. GB18030 encodes every GBK character with the same
+  # two bytes, and unlike GBK it can also encode the micro sign that the
+  # standard library's <chrono> holds.
+  $<$<COMPILE_LANGUAGE:CXX>:-fexec-charset=GB18030>)
 if(TAVELO_WERROR)
   target_compile_options(tavelo_options INTERFACE -Werror)
 endif()

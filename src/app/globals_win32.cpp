@@ -1,4 +1,39 @@
 #include "app/globals.h"
 
-void InitGlobals() {}
-void OnProgramExit() {}
+#include <memory>
+
+#include "player/browser_hooks.h"
+#include "update/update_window.h"
+
+Download* downloader = nullptr;
+TaskSettings* updateTask = nullptr;
+SubclassRegistry* subclassRegistry = nullptr;
+
+namespace {
+
+std::unique_ptr<Download> g_downloader;
+std::unique_ptr<TaskSettings> g_updateTask;
+std::unique_ptr<SubclassRegistry> g_subclassRegistry;
+
+}  // namespace
+
+void InitGlobals() {
+    g_downloader = std::make_unique<Download>();
+    g_updateTask = std::make_unique<TaskSettings>();
+    SetTaskDefaults(*g_updateTask);
+    g_subclassRegistry = std::make_unique<SubclassRegistry>();
+    downloader = g_downloader.get();
+    updateTask = g_updateTask.get();
+    subclassRegistry = g_subclassRegistry.get();
+}
+
+void OnProgramExit() {
+    // A running task is stopped; the replaced window procedures stay.
+    if (g_downloader) Release(*g_downloader);
+    downloader = nullptr;
+    g_downloader.reset();
+    updateTask = nullptr;
+    g_updateTask.reset();
+    subclassRegistry = nullptr;
+    g_subclassRegistry.reset();
+}

@@ -1,17 +1,51 @@
 // Binds the handler identifiers of the window definitions to the routines of
 // the subsystems.
 #include "app/program_main.h"
+#include "catalogue/catalogue_load.h"
+#include "catalogue/catalogue_search.h"
+#include "catalogue/docking.h"
+#include "player/browser_hooks.h"
+#include "player/main_window_shell.h"
+#include "player/play_action.h"
+#include "update/update_window.h"
+#include "update/version_check.h"
 
 namespace {
 
-constexpr size_t Slot(HandlerId id) { return static_cast<size_t>(id); }
+template <void (*Routine)()>
+void Plain(const EventArgs&) {
+    Routine();
+}
+
+void SearchKey(const EventArgs& args) { SearchKeyPressed(args.keyCode); }
 
 }  // namespace
 
 const HandlerTable& ProgramHandlers() {
     static const HandlerTable table = [] {
         HandlerTable t{};
-        (void)Slot;
+        auto bind = [&t](HandlerId id, HandlerRoutine routine) {
+            t[static_cast<size_t>(id)] = routine;
+        };
+        bind(HandlerId::MainWindowCreated, Plain<MainWindowCreated>);
+        bind(HandlerId::MainWindowMoved, Plain<MainWindowMoved>);
+        bind(HandlerId::MainWindowActivated, Plain<MainWindowActivated>);
+        bind(HandlerId::UpdateNoClicked, Plain<UpdateNoClicked>);
+        bind(HandlerId::UpdateYesClicked, Plain<UpdateYesClicked>);
+        bind(HandlerId::CloseClicked, Plain<CloseClicked>);
+        bind(HandlerId::TitleDrag, Plain<TitleDrag>);
+        bind(HandlerId::MinimiseClicked, Plain<MinimiseClicked>);
+        bind(HandlerId::PlayButtonClicked, Plain<PlayButtonClicked>);
+        bind(HandlerId::LinkBoxPressed, Plain<LinkBoxPressed>);
+        bind(HandlerId::OnBrowserNavigated, Plain<OnBrowserNavigated>);
+        bind(HandlerId::UpdateWindowCreated, Plain<UpdateWindowCreated>);
+        bind(HandlerId::ProgressTick, Plain<ProgressTick>);
+        bind(HandlerId::ListWindowCreated, Plain<ListWindowCreated>);
+        bind(HandlerId::SearchButtonClicked, Plain<SearchButtonClicked>);
+        bind(HandlerId::SearchKeyPressed, SearchKey);
+        bind(HandlerId::RefreshClicked, Plain<RefreshClicked>);
+        bind(HandlerId::EntryDoubleClicked, Plain<EntryDoubleClicked>);
+        bind(HandlerId::ListTitlePressed, Plain<ListTitlePressed>);
         return t;
     }();
     return table;

@@ -34,6 +34,11 @@ int RunEventLoop();
 // The start failed: a message box, then the end with exit code -1, no exit hook.
 [[noreturn]] void FailStart(const Text& message);
 
+// True once the end sequence has begun.
+bool ProgramIsEnding();
+// Runs routine on the user-interface thread, from any thread, without waiting.
+void RunOnUiThread(void (*routine)());
+
 // Dispatches the messages waiting in the queue until it is empty or the next
 // one is the quit message, which stays.
 void PumpWaitingMessages();

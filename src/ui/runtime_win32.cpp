@@ -18,6 +18,7 @@ namespace {
 constexpr wchar_t kFormClass[] = L"TaveloForm";
 constexpr wchar_t kHiddenClass[] = L"TaveloHidden";
 constexpr UINT kEndProgramMessage = WM_APP + 1;
+constexpr UINT kRunRoutineMessage = WM_APP + 2;
 constexpr wchar_t kControlProp[] = L"TaveloControl";
 
 struct ResolvedBinding {
@@ -229,6 +230,7 @@ void RunEndSequence(int exitCode);
 
 LRESULT CALLBACK HiddenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kEndProgramMessage) RunEndSequence(static_cast<int>(wp));
+    if (msg == kRunRoutineMessage && !R().ending) reinterpret_cast<void (*)()>(wp)();
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
@@ -382,6 +384,13 @@ bool PrepareRuntime(const HandlerTable& handlers) {
 }
 
 void SetExitHook(void (*hook)()) { R().exitHook = hook; }
+
+bool ProgramIsEnding() { return R().ending; }
+
+void RunOnUiThread(void (*routine)()) {
+    if (R().hiddenWindow)
+        PostMessageW(R().hiddenWindow, kRunRoutineMessage, reinterpret_cast<WPARAM>(routine), 0);
+}
 
 const Text& ProgramDirectory() { return R().programDirectory; }
 const Text& ProgramFileName() { return R().programFileName; }

@@ -3,7 +3,7 @@
 // navigates to its start address on the service.
 #include <windows.h>
 
-#include "build_settings.h"
+#include "net/service_host.h"
 #include "ui/browser/browser_host_win32.h"
 #include "ui/controls/browser_box_win32.h"
 #include "ui/controls/child_window_win32.h"
@@ -24,7 +24,7 @@ public:
         textSize_ = d.textSize;
         offline_ = d.offline;
         silent_ = d.silent;
-        address_ = Text("http://") + kServiceHost + d.text;
+        address_ = ServiceAddress(d.text);
         // A browser that cannot be created leaves an empty box; the program goes on.
         if (SUCCEEDED(host_.Open(hwnd))) {
             host_.SetNavigateComplete([this] { OnNavigateComplete(); });

@@ -24,7 +24,12 @@ public:
     HWND Create(ControlInstance& self, HWND parent) override {
         const ControlDef& d = *self.def;
         DWORD style = ES_LEFT;
-        style |= d.multiLine ? (ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN) : ES_AUTOHSCROLL;
+        // Multi-line boxes keep their texts' own line breaks but do not wrap at
+        // the width: the program's multi-line boxes are stores that are never
+        // seen, and wrapping makes the control's cost grow with the square of
+        // a long line (100 KB without a break takes minutes under Wine).
+        style |= ES_AUTOHSCROLL;
+        if (d.multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
         DWORD exStyle = 0;
         if (d.border == 1) exStyle |= WS_EX_CLIENTEDGE;
         if (d.border == 5) style |= WS_BORDER;

@@ -1,0 +1,8 @@
+// The borderless MainWindow's behaviour as a window.
+#pragma once
+
+void MainWindowCreated();
+void TitleDrag();
+void MinimiseClicked();
+void CloseClicked();
+void LinkBoxPressed();

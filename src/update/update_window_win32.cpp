@@ -1,0 +1,66 @@
+#include "update/update_window.h"
+
+#include <windows.h>
+
+#include "net/service_host.h"
+#include "ui/encoding_win32.h"
+#include "ui/runtime.h"
+#include "update/progress_position.h"
+#include "update/update_texts.h"
+
+using namespace forms;
+
+std::atomic<double> updateFileSize{0.0};
+
+namespace {
+
+// A failed download leaves the program as it was: the update window goes,
+// MainWindow takes input again and the prompt is hidden.
+void CloseUpdateWindow() {
+    if (HWND update = WindowHandle(UpdateWindow::Self)) PostMessageW(update, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+void UpdateWindowCreated() {
+    updateTask->address = UpdateAddress(kServiceHost);
+    updateTask->numbers.mode = 4096;
+    updateTask->numbers.stopWait = 1000;
+    updateTask->numbers.connections = 5;
+    updateTask->localPath = UpdateLocalPath(ProgramDirectory());
+    updateTask->numbers.connectTimeout = 5000;
+    updateTask->numbers.sendTimeout = 5000;
+    updateTask->numbers.receiveTimeout = 10000;
+    updateTask->numbers.receiveBlock = 10240;
+    updateTask->numbers.eventCallback = OnDownloadEvent;
+    TaskParam task = updateTask->View();
+    AddTask(*downloader, task);
+}
+
+void ProgressTick() {
+    SetProperty(UpdateWindow::进度条1, prop::kProgressPosition,
+                ProgressPosition(DoneLength(*downloader), updateFileSize.load()));
+}
+
+int32_t OnDownloadEvent(int32_t event, intptr_t, int32_t value, intptr_t, intptr_t task) {
+    if (event == 3) {
+        updateFileSize.store(static_cast<double>(value));
+    } else if (event == 4) {
+        // A task stopped because the program ends says nothing.
+        if (ProgramIsEnding()) return 0;
+        const Text title = "提示";
+        if (TaskSucceeded(task)) {
+            ShowMessageBox("下载完成", MB_ICONINFORMATION, &title);
+            RemoveSelfAndExit();
+        }
+        ShowMessageBox("下载失败，请稍后再试。", MB_ICONWARNING, &title);
+        RunOnUiThread(CloseUpdateWindow);
+    }
+    return 0;
+}
+
+void RemoveSelfAndExit() {
+    // Windows refuses to delete a running program's file; the outcome is ignored.
+    DeleteFileW(GbkToWide(ProgramDirectory() + "/" + ProgramFileName()).c_str());
+    EndProgram(0);
+}
