@@ -89,6 +89,11 @@ winenv_up() {
     if [ ! -f "$WINEPREFIX/.tavelo-fonts" ]; then
         winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"
     fi
+    if [ ! -f "$WINEPREFIX/.tavelo-nocrashdialog" ]; then
+        # A crashing test ends at once instead of waiting on a dialog.
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            >/dev/null 2>&1 && touch "$WINEPREFIX/.tavelo-nocrashdialog"
+    fi
     # A persistent wineserver makes each later start cost milliseconds.
     wineserver -p </dev/null >/dev/null 2>&1 || true
     # Start Wine's own background processes now, detached from our pipes: one
