@@ -1,5 +1,7 @@
 #include "test_server_files.h"
 
+#include <windows.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -23,7 +25,9 @@ int ServerPort() {
 }
 
 bool WriteServedPage(const std::string& name, const std::string& body) {
-    std::ofstream out(std::string(TAVELO_SERVER_ROOT) + "/normal/" + name, std::ios::binary);
+    const std::string folder = std::string(TAVELO_SERVER_ROOT) + "/normal";
+    CreateDirectoryA(folder.c_str(), nullptr);  // already there after the first page
+    std::ofstream out(folder + "/" + name, std::ios::binary);
     out << body;
     return static_cast<bool>(out.flush());
 }
