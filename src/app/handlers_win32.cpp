@@ -17,7 +17,9 @@ void Plain(const EventArgs&) {
     Routine();
 }
 
-void SearchKey(const EventArgs& args) { SearchKeyPressed(args.keyCode); }
+void SearchKey(const EventArgs& args) {
+    SearchKeyPressed(args.keyCode);
+}
 
 }  // namespace
 

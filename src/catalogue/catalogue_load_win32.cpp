@@ -1,8 +1,8 @@
 #include "catalogue/catalogue_load.h"
 
-#include "net/service_host.h"
 #include "catalogue/tree_build.h"
 #include "net/remote_text_win32.h"
+#include "net/service_host.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -18,14 +18,18 @@ void LoadCatalogue() {
     CatalogueTree catalogue =
         BuildCatalogueTree(GetText(ListWindow::编辑框2), GetText(ListWindow::编辑框1));
     for (const CatalogueItem& item : catalogue.items) {
-        if (item.parent < 0) TreeAddTopLevel(tree, item.text);
-        else TreeAddItem(tree, item.parent, item.text);
+        if (item.parent < 0)
+            TreeAddTopLevel(tree, item.text);
+        else
+            TreeAddItem(tree, item.parent, item.text);
     }
     if (catalogue.expandIndex) TreeExpand(tree, *catalogue.expandIndex);
     TreeEndUpdate(tree);
 }
 
-void ListWindowCreated() { LoadCatalogue(); }
+void ListWindowCreated() {
+    LoadCatalogue();
+}
 
 void RefreshClicked() {
     LoadCatalogue();

@@ -37,7 +37,8 @@ void EntryDoubleClicked() {
     // Nothing selected (-1), or the first item, normally the first category.
     if (selected <= 0) return;
     Text name = TreeItemText(tree, selected);
-    SetText(ListWindow::编辑框4, TextBetween(GetText(ListWindow::编辑框3), name, "[结束]", 0, false));
+    SetText(ListWindow::编辑框4,
+            TextBetween(GetText(ListWindow::编辑框3), name, "[结束]", 0, false));
     if (GetText(ListWindow::编辑框4).empty()) return;
     // With MainWindow closed there is nowhere to play.
     if (!IsLoaded(WindowId::Main)) return;

@@ -28,8 +28,11 @@ void MainWindowActivated() {
     DockListWindow();
 }
 
-void MainWindowMoved() { DockListWindow(); }
+void MainWindowMoved() {
+    DockListWindow();
+}
 
 void ListTitlePressed() {
-    if (HWND main = WindowHandle(MainWindow::Self)) SendMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    if (HWND main = WindowHandle(MainWindow::Self))
+        SendMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }

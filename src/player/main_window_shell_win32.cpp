@@ -39,7 +39,8 @@ void MainWindowCreated() {
 void TitleDrag() {
     // The system's move loop, as if the caption had been pressed; returns
     // when the button is let go.
-    if (HWND main = WindowHandle(MainWindow::Self)) SendMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    if (HWND main = WindowHandle(MainWindow::Self))
+        SendMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, 0);
 }
 
 void MinimiseClicked() {
@@ -52,4 +53,6 @@ void CloseClicked() {
     if (ShowMessageBox("是否确定关闭？", MB_YESNO, &title) == 5) EndProgram(0);
 }
 
-void LinkBoxPressed() { SetText(MainWindow::编辑框1, ClipboardText()); }
+void LinkBoxPressed() {
+    SetText(MainWindow::编辑框1, ClipboardText());
+}

@@ -10,7 +10,8 @@ std::wstring GbkToWide(std::string_view gbk) {
     if (gbk.empty()) return std::wstring();
     int n = MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
     std::wstring wide(n > 0 ? n : 0, L'\0');
-    if (n > 0) MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), n);
+    if (n > 0)
+        MultiByteToWideChar(kGbk, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), n);
     return wide;
 }
 

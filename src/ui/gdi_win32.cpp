@@ -48,9 +48,9 @@ UniqueBitmap LoadJpeg(int resourceId) {
 }
 
 UniqueBitmap IconOnWhite(int resourceId, int size) {
-    UniqueIcon icon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                                  MAKEINTRESOURCEW(resourceId), IMAGE_ICON, size,
-                                                  size, LR_DEFAULTCOLOR)));
+    UniqueIcon icon(
+        static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
+                                      IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
     if (!icon) return nullptr;
     HDC screen = GetDC(nullptr);
     UniqueBitmap bitmap(CreateCompatibleBitmap(screen, size, size));

@@ -26,7 +26,7 @@ using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
 
 // A memory DC for drawing a bitmap; releases both on scope exit.
 class MemoryDc {
-public:
+  public:
     explicit MemoryDc(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
     ~MemoryDc() {
         if (old_) SelectObject(dc_, old_);
@@ -40,7 +40,7 @@ public:
     }
     HDC Get() const { return dc_; }
 
-private:
+  private:
     HDC dc_;
     HGDIOBJ old_ = nullptr;
 };

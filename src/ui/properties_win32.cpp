@@ -21,40 +21,72 @@ RECT LiveRect(HWND hwnd, bool topLevel) {
 int CommonLive(HWND hwnd, bool topLevel, const StoredProps& stored, int number) {
     RECT rc = LiveRect(hwnd, topLevel);
     switch (number) {
-        case prop::kLeft: return rc.left;
-        case prop::kTop: return rc.top;
-        case prop::kWidth: return rc.right - rc.left;
-        case prop::kHeight: return rc.bottom - rc.top;
-        case prop::kVisible: return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;
-        case prop::kDisabled: return IsWindowEnabled(hwnd) ? 0 : 1;
-        case prop::kTag: return stored.tag;
-        default: return stored.mousePointer;
+        case prop::kLeft:
+            return rc.left;
+        case prop::kTop:
+            return rc.top;
+        case prop::kWidth:
+            return rc.right - rc.left;
+        case prop::kHeight:
+            return rc.bottom - rc.top;
+        case prop::kVisible:
+            return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;
+        case prop::kDisabled:
+            return IsWindowEnabled(hwnd) ? 0 : 1;
+        case prop::kTag:
+            return stored.tag;
+        default:
+            return stored.mousePointer;
     }
 }
 
 int CommonStored(const StoredProps& s, int number) {
     switch (number) {
-        case prop::kLeft: return s.left;
-        case prop::kTop: return s.top;
-        case prop::kWidth: return s.width;
-        case prop::kHeight: return s.height;
-        case prop::kTag: return s.tag;
-        case prop::kVisible: return s.visible ? 1 : 0;
-        case prop::kDisabled: return s.disabled ? 1 : 0;
-        default: return s.mousePointer;
+        case prop::kLeft:
+            return s.left;
+        case prop::kTop:
+            return s.top;
+        case prop::kWidth:
+            return s.width;
+        case prop::kHeight:
+            return s.height;
+        case prop::kTag:
+            return s.tag;
+        case prop::kVisible:
+            return s.visible ? 1 : 0;
+        case prop::kDisabled:
+            return s.disabled ? 1 : 0;
+        default:
+            return s.mousePointer;
     }
 }
 
 void StoreCommon(StoredProps& s, int number, int v) {
     switch (number) {
-        case prop::kLeft: s.left = v; break;
-        case prop::kTop: s.top = v; break;
-        case prop::kWidth: s.width = v; break;
-        case prop::kHeight: s.height = v; break;
-        case prop::kTag: s.tag = v; break;
-        case prop::kVisible: s.visible = v != 0; break;
-        case prop::kDisabled: s.disabled = v != 0; break;
-        default: s.mousePointer = v; break;
+        case prop::kLeft:
+            s.left = v;
+            break;
+        case prop::kTop:
+            s.top = v;
+            break;
+        case prop::kWidth:
+            s.width = v;
+            break;
+        case prop::kHeight:
+            s.height = v;
+            break;
+        case prop::kTag:
+            s.tag = v;
+            break;
+        case prop::kVisible:
+            s.visible = v != 0;
+            break;
+        case prop::kDisabled:
+            s.disabled = v != 0;
+            break;
+        default:
+            s.mousePointer = v;
+            break;
     }
 }
 
@@ -140,7 +172,8 @@ TreeBoxImpl* LiveTree(ControlRef ref) {
 PropertyValue GetProperty(ControlRef ref, int number) {
     WindowState& w = WindowStateOf(ref.window);
     bool itself = ref.control == kWindowItself;
-    if (!itself && (ref.control < 0 || ref.control >= static_cast<int>(w.controls.size()))) return 0;
+    if (!itself && (ref.control < 0 || ref.control >= static_cast<int>(w.controls.size())))
+        return 0;
     StoredProps& stored = itself ? w.stored : w.controls[ref.control].stored;
     HWND hwnd = itself ? w.hwnd : w.controls[ref.control].hwnd;
     bool live = w.loaded && hwnd;
@@ -180,7 +213,8 @@ void SetProperty(ControlRef ref, int number, const PropertyValue& value) {
     if (!live) return;
     if (itself) {
         if (number == prop::kCaption) {
-            if (const Text* t = std::get_if<Text>(&value)) SetWindowTextW(hwnd, GbkToWide(*t).c_str());
+            if (const Text* t = std::get_if<Text>(&value))
+                SetWindowTextW(hwnd, GbkToWide(*t).c_str());
         } else if (number == prop::kDisplayState) {
             if (const int* v = std::get_if<int>(&value)) WriteDisplayState(hwnd, *v);
         } else if (number == prop::kAlwaysOnTop) {
@@ -206,14 +240,30 @@ Text GetText(ControlRef ref) {
     return t ? *t : Text();
 }
 
-void SetText(ControlRef ref, const Text& text) { SetProperty(ref, prop::kText, text); }
-bool GetVisible(ControlRef ref) { return GetIntProperty(ref, prop::kVisible) != 0; }
-void SetVisible(ControlRef ref, bool visible) { SetProperty(ref, prop::kVisible, visible ? 1 : 0); }
-int GetLeft(ControlRef ref) { return GetIntProperty(ref, prop::kLeft); }
-int GetTop(ControlRef ref) { return GetIntProperty(ref, prop::kTop); }
-int GetWidth(ControlRef ref) { return GetIntProperty(ref, prop::kWidth); }
-void SetLeft(ControlRef ref, int left) { SetProperty(ref, prop::kLeft, left); }
-void SetTop(ControlRef ref, int top) { SetProperty(ref, prop::kTop, top); }
+void SetText(ControlRef ref, const Text& text) {
+    SetProperty(ref, prop::kText, text);
+}
+bool GetVisible(ControlRef ref) {
+    return GetIntProperty(ref, prop::kVisible) != 0;
+}
+void SetVisible(ControlRef ref, bool visible) {
+    SetProperty(ref, prop::kVisible, visible ? 1 : 0);
+}
+int GetLeft(ControlRef ref) {
+    return GetIntProperty(ref, prop::kLeft);
+}
+int GetTop(ControlRef ref) {
+    return GetIntProperty(ref, prop::kTop);
+}
+int GetWidth(ControlRef ref) {
+    return GetIntProperty(ref, prop::kWidth);
+}
+void SetLeft(ControlRef ref, int left) {
+    SetProperty(ref, prop::kLeft, left);
+}
+void SetTop(ControlRef ref, int top) {
+    SetProperty(ref, prop::kTop, top);
+}
 void SetDisplayState(ControlRef window, int state) {
     SetProperty(window, prop::kDisplayState, state);
 }
@@ -267,6 +317,12 @@ void TreeBeginUpdate(ControlRef tree) {
 }
 void TreeEndUpdate(ControlRef tree) {
     if (TreeBoxImpl* t = LiveTree(tree)) t->EndUpdate();
+}
+
+IWebBrowser2* BrowserObject(ControlRef browser) {
+    ControlInstance* c = LiveControl(browser);
+    if (!c || c->def->kind != ControlKind::BrowserBox) return nullptr;
+    return static_cast<BrowserBoxImpl*>(c->impl.get())->Object();
 }
 
 void BrowserRefresh(ControlRef browser) {

@@ -105,6 +105,8 @@ void TreeEndUpdate(ControlRef tree);
 
 // Browser box.
 void BrowserRefresh(ControlRef browser);
+// The browser box's web-browser object, borrowed; nullptr while not loaded.
+struct IWebBrowser2* BrowserObject(ControlRef browser);
 
 // The system message box: no owner window, task-modal unless the style asks
 // for system-modal, the title "信息：" when none is given. Returns OK 0,

@@ -23,7 +23,7 @@ struct StoredProps {
 // One control kind realised on Win32. Create makes the control's system
 // window as a child of parent; the kind's own properties go through Get/Set.
 class ControlImpl {
-public:
+  public:
     virtual ~ControlImpl() = default;
     virtual HWND Create(ControlInstance& self, HWND parent) = 0;
     virtual PropertyValue Get(ControlInstance&, int) { return 0; }

@@ -1,7 +1,7 @@
 // Loading of windows, the event loop, event delivery and the end of the program.
-#include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
+#include <windows.h>
 
 #include <array>
 #include <cstring>
@@ -93,7 +93,8 @@ bool ReadDefinitions() {
         state.id = static_cast<WindowId>(w);
         state.def = &DefinitionOf(state.id);
         const WindowDef& def = *state.def;
-        state.stored = StoredProps{def.left, def.top, def.width, def.height, 0, def.visible, false, 0};
+        state.stored =
+            StoredProps{def.left, def.top, def.width, def.height, 0, def.visible, false, 0};
         state.controls.clear();
         state.controls.resize(def.controls.size());
         for (size_t i = 0; i < def.controls.size(); ++i) {
@@ -111,7 +112,8 @@ bool ReadDefinitions() {
             inst.window = &state;
             inst.index = static_cast<int>(i);
             inst.def = &c;
-            inst.stored = StoredProps{c.left, c.top, c.width, c.height, 0, c.visible, c.disabled, 0};
+            inst.stored =
+                StoredProps{c.left, c.top, c.width, c.height, 0, c.visible, c.disabled, 0};
         }
         rt.bindings[w].clear();
         for (const EventBinding& b : def.events) {
@@ -119,7 +121,8 @@ bool ReadDefinitions() {
             if (b.control) {
                 control = -2;
                 for (size_t i = 0; i < def.controls.size(); ++i)
-                    if (std::strcmp(def.controls[i].name, b.control) == 0) control = static_cast<int>(i);
+                    if (std::strcmp(def.controls[i].name, b.control) == 0)
+                        control = static_cast<int>(i);
                 if (control == -2) return false;
             }
             rt.bindings[w].push_back({control, b.event, b.handler});
@@ -253,8 +256,10 @@ bool RegisterClasses() {
 DWORD FormStyle(const WindowDef& def) {
     DWORD style = WS_POPUP | WS_CLIPCHILDREN;
     bool captionBar = def.border != 0 && (def.caption[0] != '\0' || def.controlBox);
-    if (captionBar) style |= WS_CAPTION;
-    else if (def.border != 0) style |= WS_DLGFRAME;
+    if (captionBar)
+        style |= WS_CAPTION;
+    else if (def.border != 0)
+        style |= WS_DLGFRAME;
     if (def.controlBox) style |= WS_SYSMENU;
     if (def.minimiseBox) style |= WS_MINIMIZEBOX;
     if (def.maximiseBox) style |= WS_MAXIMIZEBOX;
@@ -353,9 +358,13 @@ void RunEndSequence(int exitCode) {
 
 }  // namespace
 
-HINSTANCE RuntimeInstance() { return R().instance; }
+HINSTANCE RuntimeInstance() {
+    return R().instance;
+}
 
-void AddShutdownStep(void (*step)()) { R().shutdownSteps.push_back(step); }
+void AddShutdownStep(void (*step)()) {
+    R().shutdownSteps.push_back(step);
+}
 
 bool PrepareRuntime(const HandlerTable& handlers) {
     Runtime& rt = R();
@@ -383,30 +392,46 @@ bool PrepareRuntime(const HandlerTable& handlers) {
     return ReadDefinitions();
 }
 
-void SetExitHook(void (*hook)()) { R().exitHook = hook; }
+void SetExitHook(void (*hook)()) {
+    R().exitHook = hook;
+}
 
-bool ProgramIsEnding() { return R().ending; }
+bool ProgramIsEnding() {
+    return R().ending;
+}
 
 void RunOnUiThread(void (*routine)()) {
     if (R().hiddenWindow)
         PostMessageW(R().hiddenWindow, kRunRoutineMessage, reinterpret_cast<WPARAM>(routine), 0);
 }
 
-const Text& ProgramDirectory() { return R().programDirectory; }
-const Text& ProgramFileName() { return R().programFileName; }
+const Text& ProgramDirectory() {
+    return R().programDirectory;
+}
+const Text& ProgramFileName() {
+    return R().programFileName;
+}
 
-bool IsLoaded(WindowId window) { return R().windows[static_cast<int>(window)].loaded; }
+bool IsLoaded(WindowId window) {
+    return R().windows[static_cast<int>(window)].loaded;
+}
 
-WindowState& WindowStateOf(WindowId id) { return R().windows[static_cast<int>(id)]; }
+WindowState& WindowStateOf(WindowId id) {
+    return R().windows[static_cast<int>(id)];
+}
 
-HWND HiddenWindow() { return R().hiddenWindow; }
+HWND HiddenWindow() {
+    return R().hiddenWindow;
+}
 
 bool LoadWindow(WindowId id, bool modal) {
     Runtime& rt = R();
     WindowState& w = rt.windows[static_cast<int>(id)];
     if (w.loaded && w.hwnd) {
-        if (IsIconic(w.hwnd)) ShowWindow(w.hwnd, SW_RESTORE);
-        else SetActiveWindow(w.hwnd);
+        if (IsIconic(w.hwnd))
+            ShowWindow(w.hwnd, SW_RESTORE);
+        else
+            SetActiveWindow(w.hwnd);
         return true;
     }
     const WindowDef& def = *w.def;
@@ -534,12 +559,15 @@ ControlInstance* ControlFromHwnd(HWND hwnd) {
     return hwnd ? static_cast<ControlInstance*>(GetPropW(hwnd, kControlProp)) : nullptr;
 }
 
-void AttachControl(HWND hwnd, ControlInstance* control) { SetPropW(hwnd, kControlProp, control); }
+void AttachControl(HWND hwnd, ControlInstance* control) {
+    SetPropW(hwnd, kControlProp, control);
+}
 
 bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl) {
     WindowState& w = *control.window;
     if (!w.def->moveByPressingAnywhere || !w.hwnd) return false;
-    POINT pt{static_cast<short>(LOWORD(pointInControl)), static_cast<short>(HIWORD(pointInControl))};
+    POINT pt{static_cast<short>(LOWORD(pointInControl)),
+             static_cast<short>(HIWORD(pointInControl))};
     ClientToScreen(control.hwnd, &pt);
     PostMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
     return true;

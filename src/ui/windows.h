@@ -19,8 +19,10 @@ struct ControlRef {
 
 const WindowDef& DefinitionOf(WindowId id);
 
-#define TAVELO_CONTROL(win, def, name) \
-    inline constexpr ControlRef name{win, ControlIndex(definitions::def, #name)}
+#define TAVELO_CONTROL(win, def, name)             \
+    inline constexpr ControlRef name {             \
+        win, ControlIndex(definitions::def, #name) \
+    }
 
 namespace forms {
 

@@ -1,7 +1,7 @@
 #include "update/version_check.h"
 
-#include "net/service_host.h"
 #include "net/remote_text_win32.h"
+#include "net/service_host.h"
 #include "ui/runtime.h"
 #include "update/version_order.h"
 
@@ -19,4 +19,6 @@ void UpdateYesClicked() {
     SetVisible(MainWindow::图片框3, false);
 }
 
-void UpdateNoClicked() { SetVisible(MainWindow::图片框3, false); }
+void UpdateNoClicked() {
+    SetVisible(MainWindow::图片框3, false);
+}

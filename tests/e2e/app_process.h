@@ -8,7 +8,7 @@
 #include <vector>
 
 class AppProcess {
-public:
+  public:
     AppProcess() = default;
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
@@ -26,7 +26,7 @@ public:
     bool WaitForExit(DWORD timeoutMs, DWORD* exitCode) const;
     void Kill();
 
-private:
+  private:
     PROCESS_INFORMATION info_{};
 };
 

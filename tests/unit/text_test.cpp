@@ -9,18 +9,19 @@ namespace {
 // "中" in GBK is D6 D0; "丁" is B6 A1. A GBK character whose trail byte is 'A'
 // (0x95 0x41) must never let a search for "A" match inside it.
 const Text kZhong = "\xD6\xD0";
-const Text kLeadA = "\x95"
-                    "A";
+const Text kLeadA =
+    "\x95"
+    "A";
 
 TEST(TextCompare, ByteOrderWithUnsignedBytes) {
     struct Case {
         Text a, b;
         int sign;
     } cases[] = {
-        {"", "", 0},        {"", "a", -1},        {"1.9", "2.0", -1},
-        {"1.9", "1.91", -1}, {"1.9", "1.9\r\n", -1}, {"1.9", "1.9", 0},
-        {"1.9", "1.10", 1}, {"1.9", "0.9", 1},     {"1.9", "", 1},
-        {"1.9", "<html>", -1}, {"\x7F", "\x80", -1}, {"a\xFF", "a\x01", 1},
+        {"", "", 0},           {"", "a", -1},          {"1.9", "2.0", -1},
+        {"1.9", "1.91", -1},   {"1.9", "1.9\r\n", -1}, {"1.9", "1.9", 0},
+        {"1.9", "1.10", 1},    {"1.9", "0.9", 1},      {"1.9", "", 1},
+        {"1.9", "<html>", -1}, {"\x7F", "\x80", -1},   {"a\xFF", "a\x01", 1},
     };
     for (const Case& c : cases) {
         int r = TextCompare(c.a, c.b);
@@ -33,10 +34,10 @@ TEST(TextFind, PositionsAndStart) {
         Text text, sought;
         int start, expected;
     } cases[] = {
-        {"abcabc", "bc", 0, 2},  {"abcabc", "bc", 1, 2},  {"abcabc", "bc", 3, 5},
-        {"abcabc", "bc", 6, -1}, {"abcabc", "x", 0, -1},  {"abc", "abcd", 0, -1},
-        {"abc", "", 0, 1},       {"", "", 0, -1},         {"", "a", 0, -1},
-        {"abc", "c", -5, 3},     {"abc", "ABC", 0, -1},   {"abc", "c", 99, -1},
+        {"abcabc", "bc", 0, 2},  {"abcabc", "bc", 1, 2}, {"abcabc", "bc", 3, 5},
+        {"abcabc", "bc", 6, -1}, {"abcabc", "x", 0, -1}, {"abc", "abcd", 0, -1},
+        {"abc", "", 0, 1},       {"", "", 0, -1},        {"", "a", 0, -1},
+        {"abc", "c", -5, 3},     {"abc", "ABC", 0, -1},  {"abc", "c", 99, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextFind(c.text, c.sought, c.start), c.expected)

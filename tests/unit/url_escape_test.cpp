@@ -59,6 +59,8 @@ TEST(UrlEscape, AllBytesKeepOrEscapeWithCapitalDigits) {
     EXPECT_EQ(out.size(), 62u + 3u * 193u);
 }
 
-TEST(UrlEscape, StopsAtZeroByte) { EXPECT_EQ(UrlEscape(std::string_view("a b\0c", 5)), "a%20b"); }
+TEST(UrlEscape, StopsAtZeroByte) {
+    EXPECT_EQ(UrlEscape(std::string_view("a b\0c", 5)), "a%20b");
+}
 
 }  // namespace

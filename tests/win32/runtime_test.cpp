@@ -34,9 +34,15 @@ void OnMainCreated(const EventArgs&) {
     SetLeft(MainWindow::Self, 77);
     g_leftSeenAfterCreate = GetLeft(MainWindow::Self);
 }
-void OnMainMoved(const EventArgs&) { g_log.push_back("MainWindow moved"); }
-void OnMainActivated(const EventArgs&) { g_log.push_back("MainWindow activated"); }
-void OnListCreated(const EventArgs&) { g_log.push_back("ListWindow created"); }
+void OnMainMoved(const EventArgs&) {
+    g_log.push_back("MainWindow moved");
+}
+void OnMainActivated(const EventArgs&) {
+    g_log.push_back("MainWindow activated");
+}
+void OnListCreated(const EventArgs&) {
+    g_log.push_back("ListWindow created");
+}
 
 void CheckModalAndClose() {
     g_mainEnabledInModal = IsWindowEnabled(WindowHandle(MainWindow::Self)) != 0;
@@ -65,7 +71,7 @@ void CloseAll() {
 }
 
 class RuntimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_log.clear();
         ASSERT_TRUE(PrepareRuntime(RecordingHandlers()));
@@ -93,8 +99,8 @@ TEST_F(RuntimeTest, StartUpOrderOfTheHandlers) {
 TEST_F(RuntimeTest, HiddenStoresReadBackByteForByte) {
     ASSERT_TRUE(LoadWindow(WindowId::Main, false));
     const Text cases[] = {
-        "1.9\r\n",                      // line break in a single-line box
-        "\x80\xFF\xA1 not GBK \xFE",    // bytes that are no GBK characters
+        "1.9\r\n",                       // line break in a single-line box
+        "\x80\xFF\xA1 not GBK \xFE",     // bytes that are no GBK characters
         Text(100 * 1024, 'x') + "末尾",  // beyond the default limit
         "",
     };

@@ -15,7 +15,7 @@ namespace {
 constexpr wchar_t kClass[] = L"TaveloBrowserBox";
 
 class BrowserBox : public BrowserBoxImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         const ControlDef& d = *self.def;
         HWND hwnd = CreateChildWindow(self, parent, kClass, WS_CLIPCHILDREN);
@@ -40,14 +40,18 @@ public:
 
     PropertyValue Get(ControlInstance&, int number) override {
         switch (number) {
-            case 8: return textSize_;
-            case 9: return offline_ ? 1 : 0;
-            case 10: return silent_ ? 1 : 0;
+            case 8:
+                return textSize_;
+            case 9:
+                return offline_ ? 1 : 0;
+            case 10:
+                return silent_ ? 1 : 0;
             case 11: {
                 std::wstring location = host_.LocationUrl();
                 return location.empty() ? address_ : WideToGbk(location);
             }
-            default: return 0;
+            default:
+                return 0;
         }
     }
 
@@ -77,10 +81,11 @@ public:
     bool TranslateAccelerator(MSG* msg) override { return host_.TranslateAccelerator(msg); }
     void Shutdown() override { host_.Close(); }
     void Refresh() override { host_.Refresh(); }
+    IWebBrowser2* Object() const override { return host_.WebBrowser(); }
     void Resize() { host_.Resize(); }
     void Close() { host_.Close(); }
 
-private:
+  private:
     void OnNavigateComplete() {
         if (self_) DeliverEvent(*self_->window, self_->index, EventKind::NavigateComplete);
     }
@@ -105,7 +110,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND: {
             RECT rc;
             GetClientRect(hwnd, &rc);
-            FillRect(reinterpret_cast<HDC>(wp), &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            FillRect(reinterpret_cast<HDC>(wp), &rc,
+                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
             return 1;
         }
         default:
@@ -116,5 +122,9 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakeBrowserBox() { return std::make_unique<BrowserBox>(); }
-bool RegisterBrowserBoxClass() { return RegisterControlClass(kClass, Proc); }
+std::unique_ptr<ControlImpl> MakeBrowserBox() {
+    return std::make_unique<BrowserBox>();
+}
+bool RegisterBrowserBoxClass() {
+    return RegisterControlClass(kClass, Proc);
+}

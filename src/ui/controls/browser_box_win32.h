@@ -4,7 +4,8 @@
 #include "ui/runtime_internal_win32.h"
 
 class BrowserBoxImpl : public ControlImpl {
-public:
+  public:
     // Reloads the current page at the normal level.
     virtual void Refresh() = 0;
+    virtual struct IWebBrowser2* Object() const = 0;
 };

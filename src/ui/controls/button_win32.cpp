@@ -8,14 +8,14 @@
 namespace {
 
 class Button : public ControlImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         std::wstring caption = GbkToWide(self.def->text);
         HWND hwnd = CreateChildWindow(self, parent, L"BUTTON",
                                       BS_PUSHBUTTON | BS_CENTER | BS_VCENTER, 0, caption.c_str());
         if (hwnd)
-            SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                         FALSE);
+            SendMessageW(hwnd, WM_SETFONT,
+                         reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
         return hwnd;
     }
 
@@ -33,4 +33,6 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakeButton() { return std::make_unique<Button>(); }
+std::unique_ptr<ControlImpl> MakeButton() {
+    return std::make_unique<Button>();
+}

@@ -4,8 +4,8 @@ HWND CreateChildWindow(ControlInstance& self, HWND parent, const wchar_t* classN
                        DWORD exStyle, const wchar_t* text) {
     const StoredProps& p = self.stored;
     if (self.def->tabStop) style |= WS_TABSTOP;
-    return CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_CLIPSIBLINGS, p.left, p.top,
-                           p.width, p.height, parent, nullptr, RuntimeInstance(), &self);
+    return CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_CLIPSIBLINGS, p.left,
+                           p.top, p.width, p.height, parent, nullptr, RuntimeInstance(), &self);
 }
 
 bool RegisterControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background) {

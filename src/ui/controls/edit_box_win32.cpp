@@ -1,8 +1,8 @@
 // Edit box: the system edit control. A text written into it reads back byte
 // for byte, also when it is not valid GBK, while the control still holds
 // what was written.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
@@ -20,7 +20,7 @@ std::wstring CurrentText(HWND hwnd) {
 }
 
 class EditBox : public ControlImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         const ControlDef& d = *self.def;
         DWORD style = ES_LEFT;
@@ -54,7 +54,7 @@ public:
         if (number == 8) Write(std::get<Text>(value));
     }
 
-private:
+  private:
     // A single-line box lower than its font needs is made taller.
     void GrowToFont(HWND hwnd, int height) {
         HDC dc = GetDC(hwnd);
@@ -128,4 +128,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakeEditBox() { return std::make_unique<EditBox>(); }
+std::unique_ptr<ControlImpl> MakeEditBox() {
+    return std::make_unique<EditBox>();
+}

@@ -13,7 +13,7 @@ namespace {
 constexpr wchar_t kClass[] = L"TaveloPictureBox";
 
 class PictureBox : public ControlImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         const ControlDef& d = *self.def;
         picture_ = LoadPictureBitmap(d.picture);
@@ -33,9 +33,12 @@ public:
     }
 
     void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (number == 9) back_ = std::get<int>(value);
-        else if (number == 11) mode_ = std::get<int>(value);
-        else return;
+        if (number == 9)
+            back_ = std::get<int>(value);
+        else if (number == 11)
+            mode_ = std::get<int>(value);
+        else
+            return;
         InvalidateRect(self.hwnd, nullptr, TRUE);
     }
 
@@ -54,8 +57,8 @@ public:
             SetBrushOrgEx(dc, 0, 0, nullptr);
             StretchBlt(dc, 0, 0, boxW, boxH, source.Get(), 0, 0, size.cx, size.cy, SRCCOPY);
         } else if (mode_ == 2) {
-            double scale = std::min({1.0, static_cast<double>(boxW) / size.cx,
-                                     static_cast<double>(boxH) / size.cy});
+            double scale = std::min(
+                {1.0, static_cast<double>(boxW) / size.cx, static_cast<double>(boxH) / size.cy});
             int w = static_cast<int>(size.cx * scale), h = static_cast<int>(size.cy * scale);
             SetStretchBltMode(dc, HALFTONE);
             SetBrushOrgEx(dc, 0, 0, nullptr);
@@ -66,7 +69,7 @@ public:
         }
     }
 
-private:
+  private:
     UniqueBitmap picture_;
     Colour back_ = kSystemDefault;
     int mode_ = 0;
@@ -114,5 +117,9 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakePictureBox() { return std::make_unique<PictureBox>(); }
-bool RegisterPictureBoxClass() { return RegisterControlClass(kClass, Proc); }
+std::unique_ptr<ControlImpl> MakePictureBox() {
+    return std::make_unique<PictureBox>();
+}
+bool RegisterPictureBoxClass() {
+    return RegisterControlClass(kClass, Proc);
+}

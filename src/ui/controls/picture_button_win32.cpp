@@ -14,7 +14,7 @@ constexpr wchar_t kClass[] = L"TaveloPictureButton";
 enum class ButtonState { Normal, Hot, Pressed };
 
 class PictureButton : public ControlImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         const ControlDef& d = *self.def;
         // Icons become bitmaps on white at the button's size, at most 16 pixels.
@@ -48,7 +48,7 @@ public:
     ButtonState state_ = ButtonState::Normal;
     bool tracking_ = false;
 
-private:
+  private:
     UniqueBitmap normal_, hot_, pressed_;
 };
 
@@ -75,8 +75,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 1;
         case WM_MOUSEMOVE:
             if (GetCapture() == hwnd) {
-                button->SetState(hwnd, PointInside(hwnd, lp) ? ButtonState::Pressed
-                                                             : ButtonState::Normal);
+                button->SetState(
+                    hwnd, PointInside(hwnd, lp) ? ButtonState::Pressed : ButtonState::Normal);
             } else if (IsWindowEnabled(hwnd)) {
                 button->SetState(hwnd, ButtonState::Hot);
                 if (!button->tracking_) {
@@ -113,5 +113,9 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakePictureButton() { return std::make_unique<PictureButton>(); }
-bool RegisterPictureButtonClass() { return RegisterControlClass(kClass, Proc); }
+std::unique_ptr<ControlImpl> MakePictureButton() {
+    return std::make_unique<PictureButton>();
+}
+bool RegisterPictureButtonClass() {
+    return RegisterControlClass(kClass, Proc);
+}

@@ -1,6 +1,6 @@
 // Progress bar: the system progress bar, range 0 to 100 unless set.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -10,7 +10,7 @@
 namespace {
 
 class ProgressBar : public ControlImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         HWND hwnd = CreateChildWindow(self, parent, PROGRESS_CLASSW, 0, WS_EX_STATICEDGE);
         if (!hwnd) return nullptr;
@@ -22,18 +22,25 @@ public:
 
     PropertyValue Get(ControlInstance& self, int number) override {
         switch (number) {
-            case 11: return static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, TRUE, 0));
-            case 12: return static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, FALSE, 0));
-            case 13: return static_cast<int>(SendMessageW(self.hwnd, PBM_GETPOS, 0, 0));
-            default: return 0;
+            case 11:
+                return static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, TRUE, 0));
+            case 12:
+                return static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, FALSE, 0));
+            case 13:
+                return static_cast<int>(SendMessageW(self.hwnd, PBM_GETPOS, 0, 0));
+            default:
+                return 0;
         }
     }
 
     void Set(ControlInstance& self, int number, const PropertyValue& value) override {
         int v = std::get<int>(value);
         if (number == 11 || number == 12) {
-            int low = number == 11 ? v : static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, TRUE, 0));
-            int high = number == 12 ? v : static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, FALSE, 0));
+            int low =
+                number == 11 ? v : static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, TRUE, 0));
+            int high = number == 12
+                           ? v
+                           : static_cast<int>(SendMessageW(self.hwnd, PBM_GETRANGE, FALSE, 0));
             SendMessageW(self.hwnd, PBM_SETRANGE32, low, high);
         } else if (number == 13) {
             // The position is limited to 0 … 32767, then the bar shows it within its range.
@@ -41,7 +48,7 @@ public:
         }
     }
 
-private:
+  private:
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                          DWORD_PTR ref) {
         auto* self = reinterpret_cast<ControlInstance*>(ref);
@@ -53,4 +60,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakeProgressBar() { return std::make_unique<ProgressBar>(); }
+std::unique_ptr<ControlImpl> MakeProgressBar() {
+    return std::make_unique<ProgressBar>();
+}

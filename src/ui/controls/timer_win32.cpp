@@ -11,7 +11,7 @@ constexpr wchar_t kClass[] = L"TaveloTimer";
 constexpr UINT_PTR kTimerId = 1;
 
 class Timer : public ControlImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         interval_ = self.def->interval;
         HWND hwnd = CreateChildWindow(self, parent, kClass, 0);
@@ -28,7 +28,7 @@ public:
         if (interval_ > 0) SetTimer(self.hwnd, kTimerId, static_cast<UINT>(interval_), nullptr);
     }
 
-private:
+  private:
     int interval_ = 0;
 };
 
@@ -44,5 +44,9 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakeTimer() { return std::make_unique<Timer>(); }
-bool RegisterTimerClass() { return RegisterControlClass(kClass, Proc); }
+std::unique_ptr<ControlImpl> MakeTimer() {
+    return std::make_unique<Timer>();
+}
+bool RegisterTimerClass() {
+    return RegisterControlClass(kClass, Proc);
+}

@@ -36,13 +36,14 @@ void PaintBackdrop(HWND label, HDC dc) {
         GetWindowRect(*it, &r);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
         SetViewportOrgEx(dc, r.left - mine.left, r.top - mine.top, nullptr);
-        SendMessageW(*it, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+        SendMessageW(*it, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
     }
     SetViewportOrgEx(dc, old.x, old.y, nullptr);
 }
 
 class TransparentLabel : public ControlImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         text_ = self.def->text;
         colour_ = self.def->textColour;
@@ -83,7 +84,7 @@ public:
         DeleteObject(canvas);
     }
 
-private:
+  private:
     Text text_;
     Colour colour_ = 0;
     UniqueFont font_;
@@ -121,5 +122,9 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakeTransparentLabel() { return std::make_unique<TransparentLabel>(); }
-bool RegisterTransparentLabelClass() { return RegisterControlClass(kClass, Proc); }
+std::unique_ptr<ControlImpl> MakeTransparentLabel() {
+    return std::make_unique<TransparentLabel>();
+}
+bool RegisterTransparentLabelClass() {
+    return RegisterControlClass(kClass, Proc);
+}

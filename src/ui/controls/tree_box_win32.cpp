@@ -1,7 +1,7 @@
 // Tree box: the system tree view. Items are addressed by their index in
 // pre-order; the kept texts make reads byte-exact and cheap.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
@@ -18,7 +18,7 @@ struct ImageListDeleter {
 };
 
 class TreeBox : public TreeBoxImpl {
-public:
+  public:
     HWND Create(ControlInstance& self, HWND parent) override {
         const ControlDef& d = *self.def;
         DWORD style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
@@ -58,9 +58,7 @@ public:
         return Insert(items_[parentIndex].handle, parentIndex, position, text);
     }
 
-    int AddTopLevel(const Text& text) override {
-        return Insert(TVI_ROOT, -1, Count(), text);
-    }
+    int AddTopLevel(const Text& text) override { return Insert(TVI_ROOT, -1, Count(), text); }
 
     void Expand(int index) override {
         if (index >= 0 && index < Count())
@@ -75,8 +73,8 @@ public:
     }
 
     int Selection() const override {
-        auto selected = reinterpret_cast<HTREEITEM>(
-            SendMessageW(hwnd_, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        auto selected =
+            reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETNEXTITEM, TVGN_CARET, 0));
         if (!selected) return -1;
         for (int i = 0; i < Count(); ++i)
             if (items_[i].handle == selected) return i;
@@ -95,7 +93,7 @@ public:
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
 
-private:
+  private:
     struct Item {
         HTREEITEM handle;
         int parent;
@@ -145,4 +143,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ControlImpl> MakeTreeBox() { return std::make_unique<TreeBox>(); }
+std::unique_ptr<ControlImpl> MakeTreeBox() {
+    return std::make_unique<TreeBox>();
+}

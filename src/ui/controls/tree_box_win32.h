@@ -4,7 +4,7 @@
 #include "ui/runtime_internal_win32.h"
 
 class TreeBoxImpl : public ControlImpl {
-public:
+  public:
     virtual void Clear() = 0;
     virtual int AddItem(int parentIndex, const Text& text) = 0;
     virtual int AddTopLevel(const Text& text) = 0;

@@ -36,7 +36,9 @@ struct FontSpec {
 // 0xRRGGBB, or kSystemDefault for the button-face colour.
 using Colour = int32_t;
 inline constexpr Colour kSystemDefault = -1;
-constexpr Colour Rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
+constexpr Colour Rgb(int r, int g, int b) {
+    return (r << 16) | (g << 8) | b;
+}
 
 enum class EventKind : uint8_t {
     Created,

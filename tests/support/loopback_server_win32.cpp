@@ -1,0 +1,141 @@
+#include "loopback_server_win32.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char* Reason(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        case 502:
+            return "Bad Gateway";
+        default:
+            return "Status";
+    }
+}
+
+void SendAll(SOCKET s, const std::string& data) {
+    size_t sent = 0;
+    while (sent < data.size()) {
+        int n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
+        if (n <= 0) return;
+        sent += static_cast<size_t>(n);
+    }
+}
+
+}  // namespace
+
+bool LoopbackServer::Start(uint16_t port) {
+    WSADATA wsa;
+    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return false;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return false;
+    BOOL yes = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof(yes));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, 64) != 0) {
+        closesocket(s);
+        return false;
+    }
+    listener_ = s;
+    running_ = true;
+    acceptThread_ = std::thread(&LoopbackServer::AcceptLoop, this);
+    return true;
+}
+
+void LoopbackServer::Stop() {
+    if (!running_.exchange(false)) return;
+    closesocket(static_cast<SOCKET>(listener_));
+    if (acceptThread_.joinable()) acceptThread_.join();
+    for (std::thread& t : workers_)
+        if (t.joinable()) t.join();
+    workers_.clear();
+}
+
+void LoopbackServer::Serve(const std::string& path, CannedReply reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replies_[path] = std::move(reply);
+}
+
+std::vector<std::string> LoopbackServer::RequestLines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_;
+}
+
+bool LoopbackServer::SawRequestFor(const std::string& path) const {
+    for (const std::string& line : RequestLines()) {
+        size_t start = line.find(' ');
+        if (start == std::string::npos) continue;
+        size_t end = line.find_first_of(" ?", start + 1);
+        if (line.substr(start + 1, end - start - 1) == path) return true;
+    }
+    return false;
+}
+
+void LoopbackServer::AcceptLoop() {
+    while (running_) {
+        SOCKET client = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
+        if (client == INVALID_SOCKET) break;
+        workers_.emplace_back(&LoopbackServer::Answer, this, static_cast<uintptr_t>(client));
+    }
+}
+
+void LoopbackServer::Answer(uintptr_t handle) {
+    SOCKET client = static_cast<SOCKET>(handle);
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
+        int n = recv(client, buffer, sizeof(buffer), 0);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<size_t>(n));
+    }
+    std::string line = request.substr(0, request.find("\r\n"));
+    size_t p1 = line.find(' ');
+    size_t p2 = p1 == std::string::npos ? p1 : line.find(' ', p1 + 1);
+    std::string target = p1 == std::string::npos ? "" : line.substr(p1 + 1, p2 - p1 - 1);
+    std::string path = target.substr(0, target.find('?'));
+    CannedReply reply{404, "<html><body>404 Not Found</body></html>", "text/html", true};
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requests_.push_back(line);
+        auto it = replies_.find(path);
+        if (it != replies_.end()) reply = it->second;
+    }
+    // A byte range "bytes=N-" of a 200 reply becomes a 206 from N on.
+    size_t from = 0;
+    size_t range = request.find("\r\nRange: bytes=");
+    int status = reply.status;
+    if (range != std::string::npos && status == 200) {
+        from = std::strtoul(request.c_str() + range + 15, nullptr, 10);
+        if (from < reply.body.size())
+            status = 206;
+        else
+            from = 0;
+    }
+    std::string head = "HTTP/1.0 " + std::to_string(status) + " " + Reason(status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    if (reply.withLength)
+        head += "Content-Length: " + std::to_string(reply.body.size() - from) + "\r\n";
+    if (status == 206)
+        head += "Content-Range: bytes " + std::to_string(from) + "-" +
+                std::to_string(reply.body.size() - 1) + "/" + std::to_string(reply.body.size()) +
+                "\r\n";
+    head += "Connection: close\r\n\r\n";
+    SendAll(client, head);
+    if (line.rfind("HEAD ", 0) != 0) SendAll(client, reply.body.substr(from));
+    shutdown(client, SD_SEND);
+    closesocket(client);
+}

@@ -1,0 +1,48 @@
+// A small HTTP server on 127.0.0.1 inside a Windows test process: canned
+// replies per path, byte ranges, and a log of the request lines.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct CannedReply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain";
+    bool withLength = true;
+};
+
+class LoopbackServer {
+  public:
+    LoopbackServer() = default;
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+    ~LoopbackServer() { Stop(); }
+
+    // Listens on 127.0.0.1:port; false when the port cannot be had.
+    bool Start(uint16_t port);
+    void Stop();
+
+    // Paths are matched without their query; unknown paths get a 404 page.
+    void Serve(const std::string& path, CannedReply reply);
+    // Request lines received so far, e.g. "GET /gx.txt HTTP/1.0".
+    std::vector<std::string> RequestLines() const;
+    bool SawRequestFor(const std::string& path) const;
+
+  private:
+    void AcceptLoop();
+    void Answer(uintptr_t client);
+
+    uintptr_t listener_ = ~uintptr_t{0};
+    std::thread acceptThread_;
+    std::vector<std::thread> workers_;
+    std::atomic<bool> running_{false};
+    mutable std::mutex mutex_;
+    std::map<std::string, CannedReply> replies_;
+    std::vector<std::string> requests_;
+};

@@ -1,0 +1,54 @@
+// The whole program in the test process: the real handlers, the globals, and
+// a loopback server standing in for the service at the host this test
+// executable was built for.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "../support/loopback_server_win32.h"
+#include "app/globals.h"
+#include "app/program_main.h"
+#include "ui/runtime.h"
+
+inline constexpr uint16_t kTestServicePort = 18770;
+
+// Dispatches what arrives for about ms milliseconds.
+inline void PumpFor(int ms) {
+    DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    do {
+        PumpWaitingMessages();
+        Sleep(5);
+    } while (static_cast<int32_t>(GetTickCount() - end) < 0);
+}
+
+inline void CloseProgramWindows() {
+    for (WindowId id : {WindowId::Update, WindowId::List, WindowId::Main})
+        if (HWND h = WindowHandle(ControlRef{id, kWindowItself})) DestroyWindow(h);
+    PumpFor(20);
+}
+
+// Clicks a control the way the mouse does, at the middle of its client area.
+inline void ClickControl(HWND control) {
+    RECT rc;
+    GetClientRect(control, &rc);
+    LPARAM at = MAKELPARAM(rc.right / 2, rc.bottom / 2);
+    PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(control, WM_LBUTTONUP, 0, at);
+}
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(PrepareRuntime(ProgramHandlers()));
+        InitGlobals();
+    }
+    void TearDown() override {
+        CloseProgramWindows();
+        server.Stop();
+    }
+    void StartService() { ASSERT_TRUE(server.Start(kTestServicePort)); }
+
+    LoopbackServer server;
+};
