@@ -6,7 +6,7 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 mkdir -p "$repo/build"
 builds=("$@")
-[ ${#builds[@]} -eq 0 ] && builds=(native asan win32)
+[ ${#builds[@]} -eq 0 ] && builds=(native asan tsan win32)
 
 for b in "${builds[@]}"; do
   dir="$repo/build/$b"

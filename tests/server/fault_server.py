@@ -8,6 +8,7 @@ It binds 127.0.0.1 on a free port, writes the port number (decimal, no line
 break) to FILE once it listens, and serves the files under DIR as
 /<mode>/<file path>; the query string is ignored for the file lookup. A file
 that does not exist (or a path with "..") gets 404 in every mode but stall.
+A request target in absolute form (through a proxy) is served by its path.
 Every reply carries "Connection: close" and the connection is closed after it.
 
 --log FILE: each request's request line and all its header lines, raw as
@@ -184,6 +185,8 @@ class Handler(socketserver.BaseRequestHandler):
                 return
             log_request(raw)
             method, target, headers = parse_request(raw)
+            # A proxy request names the whole address: keep its path.
+            target = re.sub(r"^[A-Za-z][A-Za-z0-9+.-]*://[^/]*", "", target)
             path = target.split("?", 1)[0].split("#", 1)[0]
             pieces = path.lstrip("/").split("/", 1)
             mode = pieces[0]

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Download benchmark: a 200 MiB file from a private nginx on 127.0.0.1 into
+# tmpfs, fetched by curl, aria2c, axel and tavelo-download, uncapped and with
+# limit_rate 20m; medians, ratios and tavelo-download's peak anonymous memory.
+# Writes the table to bench/download/RESULTS.md.
+# Usage: bench/download/run.sh [runs]   (default 5)
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+runs=${1:-5}
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+
+command -v aria2c >/dev/null && command -v axel >/dev/null ||
+  TAVELO_EXTRA_PACKAGES="aria2 axel" "$repo/scripts/install-deps.sh"
+
+build="$repo/build/bench-download"
+[ -f "$build/CMakeCache.txt" ] ||
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVELO_WERROR=ON >/dev/null
+cmake --build "$build" --target tavelo-download -j"$(nproc)" >/dev/null
+tavelo="$build/src/update/download/tavelo-download"
+
+work=$(mktemp -d /dev/shm/tavelo-bench.XXXXXX)
+nginx_pid=""
+cleanup() {
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/www" "$work/tmp" "$work/out"
+head -c $((200 * 1024 * 1024)) /dev/urandom >"$work/www/big.bin"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+sed -e "s|@DIR@|$work|g" -e "s|@PORT@|$port|g" "$repo/bench/download/nginx.conf.in" >"$work/nginx.conf"
+/usr/sbin/nginx -p "$work" -c "$work/nginx.conf" -e "$work/error.log" &
+nginx_pid=$!
+for _ in $(seq 100); do
+  curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+  sleep 0.05
+done
+
+python3 "$repo/bench/download/measure.py" "$port" "$work/www/big.bin" "$work/out" "$tavelo" "$runs" |
+  tee "$repo/bench/download/RESULTS.md.new"
+{
+  echo "# Download benchmark results"
+  echo
+  echo "Measured by bench/download/run.sh on $(date -u +%Y-%m-%d) ($(nproc) CPUs)."
+  echo
+  cat "$repo/bench/download/RESULTS.md.new"
+} >"$repo/bench/download/RESULTS.md"
+rm -f "$repo/bench/download/RESULTS.md.new"

@@ -1,0 +1,425 @@
+// The download object against the fault server on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "sha256.h"
+#include "update/download/auto_rename.h"
+#include "update/download/download.h"
+#include "update/download/mapped_file.h"
+#include "update/download/task_settings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Port() {
+    std::string port = ReadFile(TAVELO_SERVER_PORT_FILE);
+    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+    return port;
+}
+
+std::string Url(const std::string& mode, const std::string& file) {
+    return "http://127.0.0.1:" + Port() + "/" + mode + "/" + file;
+}
+
+std::string ServedFile(const std::string& name) {
+    return std::string(TAVELO_SERVER_ROOT) + "/" + name;
+}
+
+// A file name of this test's own, so that parallel test processes and the
+// server's per-file counters never meet.
+std::string OwnName(const std::string& suffix = ".bin") {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    return name + suffix;
+}
+
+std::string OutPath(const std::string& name) {
+    return std::string(TAVELO_DOWNLOAD_OUT) + "/" + name;
+}
+
+// A copy of a fixed file under this test's own name.
+std::string ServeCopy(const std::string& fixedFile) {
+    const std::string name = OwnName();
+    std::ofstream(ServedFile(name), std::ios::binary) << ReadFile(ServedFile(fixedFile));
+    return name;
+}
+
+struct Recorded {
+    int event;
+    intptr_t a;
+    int32_t value;
+};
+
+// The routines get no context pointer: one recorder per test process.
+struct Recorder {
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::vector<Recorded> events;
+    bool ended = false;
+    bool succeeded = false;
+    int32_t endValue = -1;
+    std::string pathInUse;
+    int32_t answer18 = 0;
+    std::string rewrittenPath;  // written into the task's buffer with answer 2
+} recorder;
+
+int32_t Record(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task) {
+    std::lock_guard lock(recorder.mutex);
+    recorder.events.push_back({event, a, value});
+    if (event == 3) recorder.pathInUse = reinterpret_cast<const char*>(extra);
+    if (event == 18 && !recorder.rewrittenPath.empty()) {
+        std::snprintf(TaskLocalPath(task), kLocalPathBuffer, "%s", recorder.rewrittenPath.c_str());
+    }
+    if (event == 4) {
+        recorder.ended = true;
+        recorder.succeeded = TaskSucceeded(task);
+        recorder.endValue = value;
+        recorder.signal.notify_all();
+    }
+    return event == 18 ? recorder.answer18 : 0;
+}
+
+class DownloadTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::lock_guard lock(recorder.mutex);
+        recorder.events.clear();
+        recorder.ended = false;
+        recorder.succeeded = false;
+        recorder.endValue = -1;
+        recorder.pathInUse.clear();
+        recorder.answer18 = 0;
+        recorder.rewrittenPath.clear();
+        SetTaskDefaults(settings);
+        settings.numbers.mode = kModeDownload;
+        settings.numbers.connectTimeout = 5000;
+        settings.numbers.sendTimeout = 5000;
+        settings.numbers.receiveTimeout = 10000;
+        settings.numbers.eventCallback = Record;
+        download.SetRetryPolicy(20, 5);
+    }
+    void TearDown() override {
+        download.Release();
+        WaitUntilIdle();
+    }
+
+    bool Start(const std::string& address, const std::string& localPath, int connections) {
+        settings.address = address;
+        settings.localPath = localPath;
+        settings.numbers.connections = connections;
+        RemoveLocalFile(localPath);
+        return download.AddTask(settings.View());
+    }
+
+    // Event 4 within the time, or false.
+    bool WaitForEnd(milliseconds limit = milliseconds(30000)) {
+        std::unique_lock lock(recorder.mutex);
+        return recorder.signal.wait_for(lock, limit, [] { return recorder.ended; });
+    }
+
+    void WaitUntilIdle() {
+        const auto deadline = Clock::now() + milliseconds(3000);
+        while (download.HoldsTask() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+    }
+
+    bool Saw(int event) {
+        std::lock_guard lock(recorder.mutex);
+        for (const Recorded& e : recorder.events) {
+            if (e.event == event) return true;
+        }
+        return false;
+    }
+
+    TaskSettings settings;
+    Download download;
+};
+
+struct ModeCase {
+    const char* mode;
+    const char* file;
+    int connections;
+    bool complete;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out) {
+    *out << c.mode << " " << c.file;
+}
+
+std::string ModeCaseName(const testing::TestParamInfo<ModeCase>& info) {
+    std::string file = info.param.file;
+    file = file.substr(0, file.find('.'));
+    return std::string(info.param.mode) + "_" + std::to_string(info.param.connections) + "_" + file;
+}
+
+class ServerModes : public DownloadTest, public testing::WithParamInterface<ModeCase> {};
+
+// Every mode ends in one of two ways: a complete file with the source's
+// digest, or a failed task that leaves no file.
+TEST_P(ServerModes, CompleteFileOrFailureWithoutFile) {
+    const ModeCase& c = GetParam();
+    settings.numbers.receiveTimeout = 500;  // stall and slow use it
+    const std::string served = ServeCopy(c.file);
+    const std::string local = OutPath(OwnName());
+    ASSERT_TRUE(Start(Url(c.mode, served), local, c.connections));
+    ASSERT_TRUE(WaitForEnd());
+    const std::string source = ReadFile(ServedFile(served));
+    EXPECT_EQ(recorder.succeeded, c.complete);
+    if (recorder.succeeded) {
+        EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(source));
+        EXPECT_EQ(recorder.endValue, static_cast<int32_t>(source.size()));
+        EXPECT_EQ(recorder.pathInUse, local);
+    } else {
+        EXPECT_FALSE(LocalFileExists(local));
+    }
+    RemoveLocalFile(local);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModes, ServerModes,
+                         testing::Values(ModeCase{"normal", "random_1m.bin", 5, true},
+                                         ModeCase{"normal", "random_1m.bin", 1, true},
+                                         ModeCase{"normal", "small_5000.bin", 5, true},
+                                         ModeCase{"noranges", "random_1m.bin", 5, true},
+                                         ModeCase{"redirect", "random_1m.bin", 5, true},
+                                         ModeCase{"cut", "random_1m.bin", 1, true},
+                                         ModeCase{"cut", "random_1m.bin", 5, true},
+                                         ModeCase{"shiftrange", "random_1m.bin", 5, true},
+                                         ModeCase{"slow", "random_100000.bin", 5, true},
+                                         ModeCase{"notfound", "random_1m.bin", 5, false},
+                                         ModeCase{"error502", "random_1m.bin", 5, false},
+                                         ModeCase{"nolength", "random_1m.bin", 5, false},
+                                         ModeCase{"redirectloop", "random_1m.bin", 1, false},
+                                         ModeCase{"bigheader", "random_1m.bin", 5, false},
+                                         ModeCase{"stall", "random_1m.bin", 1, false}),
+                         ModeCaseName);
+
+std::string LoggedRequests(const std::string& pathPrefix) {
+    const std::string log = ReadFile(TAVELO_SERVER_LOG);
+    std::string found;
+    for (std::size_t at = log.find("GET " + pathPrefix); at != std::string::npos;
+         at = log.find("GET " + pathPrefix, at + 1)) {
+        found += log.substr(at, log.find("\r\n\r\n", at) + 4 - at) + "|";
+    }
+    return found;
+}
+
+int CountOf(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(DownloadTest, SendsTheRequestsByteForByte) {
+    const std::string served = ServeCopy("random_100000.bin");
+    const std::string local = OutPath(OwnName());
+    ASSERT_TRUE(Start(Url("normal", served), local, 5));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(recorder.succeeded);
+    const std::string host = "127.0.0.1:" + Port();
+    const std::string head = "GET /normal/" + served + " HTTP/1.1\r\nHost: " + host +
+                             "\r\nAccept: */*\r\nReferer: http://" + host +
+                             "/normal\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows "
+                             "98)\r\n";
+    const std::string tail =
+        "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+    const std::string logged = LoggedRequests("/normal/" + served + " ");
+    EXPECT_EQ(CountOf(logged, head + tail), 1) << logged;
+    for (const char* start : {"20000", "40000", "60000", "80000"}) {
+        EXPECT_EQ(CountOf(logged, head + "Range: bytes=" + start + "-\r\n" + tail), 1) << start;
+    }
+    RemoveLocalFile(local);
+}
+
+TEST_F(DownloadTest, FollowsTwentyRedirectsThenFails) {
+    const std::string served = ServeCopy("small_5000.bin");
+    ASSERT_TRUE(Start(Url("redirectloop", served), OutPath(OwnName()), 1));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(recorder.succeeded);
+    EXPECT_EQ(recorder.endValue, 0);
+    EXPECT_EQ(CountOf(LoggedRequests("/redirectloop/" + served + " "), "GET "), 21);
+}
+
+TEST_F(DownloadTest, ThroughAProxyWithoutRangesStillComplete) {
+    const std::string served = ServeCopy("random_1m.bin");
+    const std::string local = OutPath(OwnName());
+    settings.proxy = "127.0.0.1:" + Port();
+    ASSERT_TRUE(Start("http://update.invalid/normal/" + served, local, 5));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(recorder.succeeded);
+    EXPECT_EQ(ReadFile(local), ReadFile(ServedFile(served)));
+    const std::string logged = LoggedRequests("http://update.invalid/normal/" + served + " ");
+    EXPECT_NE(logged.find("GET http://update.invalid/normal/" + served +
+                          " HTTP/1.1\r\nHost: update.invalid\r\nUser-Agent: Mozilla/4.0 "
+                          "(compatible; MSIE 5.00; Windows 98)\r\nProxy-Connection: "
+                          "Keep-Alive\r\n\r\n"),
+              std::string::npos)
+        << logged;
+    RemoveLocalFile(local);
+}
+
+TEST_F(DownloadTest, AnExistingFileGetsTheNextFreeNumber) {
+    const std::string wanted = OutPath(OwnName("_Tavelo1月22最新.exe"));
+    const std::string first = OutPath(OwnName("_Tavelo1月22最新(1).exe"));
+    const std::string second = OutPath(OwnName("_Tavelo1月22最新(2).exe"));
+    for (const std::string& p : {wanted, first, second}) RemoveLocalFile(p);
+    for (const std::string& p : {wanted, first}) {
+        MappedFile existing;
+        ASSERT_TRUE(existing.Create(p, 7));
+    }
+    settings.address = Url("normal", "small_5000.bin");
+    settings.localPath = wanted;
+    ASSERT_TRUE(download.AddTask(settings.View()));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(recorder.succeeded);
+    EXPECT_EQ(recorder.pathInUse, second);
+    EXPECT_EQ(LocalFileSize(wanted), 7);
+    EXPECT_EQ(LocalFileSize(first), 7);
+    EXPECT_EQ(LocalFileSize(second), 5000);
+    {
+        std::lock_guard lock(recorder.mutex);
+        ASSERT_FALSE(recorder.events.empty());
+        EXPECT_EQ(recorder.events.front().event, 5);  // 18 came directly, not queued
+    }
+    for (const std::string& p : {wanted, first, second}) RemoveLocalFile(p);
+}
+
+TEST_F(DownloadTest, AnswersToAnExistingFile) {
+    struct Case {
+        int32_t answer;
+        bool rewrite;
+        bool complete;
+    } cases[] = {{1, false, false}, {2, true, true}, {2, false, false}, {7, false, false}};
+    for (const Case& c : cases) {
+        const std::string wanted = OutPath(OwnName("_" + std::to_string(c.answer) + ".bin"));
+        const std::string other = OutPath(OwnName("_" + std::to_string(c.answer) + "_other.bin"));
+        RemoveLocalFile(other);
+        SetUp();
+        recorder.answer18 = c.answer;
+        if (c.rewrite) recorder.rewrittenPath = other;
+        settings.address = Url("normal", "small_5000.bin");
+        settings.localPath = wanted;
+        RemoveLocalFile(wanted);
+        {
+            MappedFile existing;
+            ASSERT_TRUE(existing.Create(wanted, 3));
+        }
+        ASSERT_TRUE(download.AddTask(settings.View()));
+        ASSERT_TRUE(WaitForEnd());
+        WaitUntilIdle();
+        EXPECT_EQ(recorder.succeeded, c.complete) << c.answer;
+        EXPECT_EQ(LocalFileSize(wanted), 3) << c.answer;
+        EXPECT_EQ(LocalFileSize(other), c.complete ? 5000 : -1) << c.answer;
+        RemoveLocalFile(wanted);
+        RemoveLocalFile(other);
+    }
+}
+
+TEST_F(DownloadTest, ReleaseStopsPromptlyAndLeavesNoFile) {
+    const std::string served = ServeCopy("random_1m.bin");
+    const std::string local = OutPath(OwnName());
+    ASSERT_TRUE(Start(Url("slow", served), local, 2));
+    const auto deadline = Clock::now() + milliseconds(10000);
+    while (download.DoneLength() < 100000 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+    ASSERT_GE(download.DoneLength(), 100000);
+    const auto released = Clock::now();
+    download.Release();
+    EXPECT_EQ(download.DoneLength(), 0);
+    ASSERT_TRUE(WaitForEnd(milliseconds(2000)));
+    EXPECT_LT(Clock::now() - released, milliseconds(500));
+    EXPECT_FALSE(recorder.succeeded);
+    EXPECT_GE(recorder.endValue, 100000);
+    EXPECT_LT(recorder.endValue, 1 << 20);
+    WaitUntilIdle();
+    EXPECT_FALSE(LocalFileExists(local));
+}
+
+TEST_F(DownloadTest, ReleaseEndsTheRetryPauseAtOnce) {
+    download.SetRetryPolicy(5000, 999);
+    // A port that was just let go: nobody listens there.
+    ASSERT_TRUE(Start("http://127.0.0.1:1/never.bin", OutPath(OwnName()), 1));
+    std::this_thread::sleep_for(milliseconds(100));
+    const auto released = Clock::now();
+    download.Release();
+    ASSERT_TRUE(WaitForEnd(milliseconds(2000)));
+    EXPECT_LT(Clock::now() - released, milliseconds(200));
+    EXPECT_EQ(recorder.endValue, 0);
+}
+
+TEST_F(DownloadTest, DoneLengthIsZeroAfterTheEndAndAnotherTaskMayStart) {
+    EXPECT_EQ(download.DoneLength(), 0);
+    const std::string local = OutPath(OwnName());
+    ASSERT_TRUE(Start(Url("normal", "random_100000.bin"), local, 5));
+    EXPECT_FALSE(download.AddTask(settings.View()));  // one task at a time
+    ASSERT_TRUE(WaitForEnd());
+    WaitUntilIdle();
+    EXPECT_EQ(download.DoneLength(), 0);
+    EXPECT_TRUE(Saw(3));
+    EXPECT_TRUE(Saw(6));
+    EXPECT_TRUE(Saw(16));
+    EXPECT_TRUE(Saw(8));
+    SetUp();
+    ASSERT_TRUE(Start(Url("notfound", "random_100000.bin"), local, 5));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_FALSE(recorder.succeeded);
+    EXPECT_EQ(recorder.endValue, 0);
+    EXPECT_FALSE(Saw(3));
+    RemoveLocalFile(local);
+}
+
+TEST_F(DownloadTest, RefusedAddressesAndPaths) {
+    const std::string dir = TAVELO_DOWNLOAD_OUT;
+    const std::string fits = dir + "/" + std::string(259 - dir.size() - 5, 'p') + ".bin";
+    ASSERT_EQ(fits.size(), 259u);
+    const std::string tooLong = dir + "/" + std::string(260 - dir.size() - 5, 'p') + ".bin";
+    settings.address = Url("normal", "small_5000.bin");
+    settings.localPath = tooLong;
+    EXPECT_FALSE(download.AddTask(settings.View()));
+    settings.address = "https://127.0.0.1/x.bin";
+    settings.localPath = fits;
+    EXPECT_FALSE(download.AddTask(settings.View()));
+    settings.address = "http://127.0.0.1";
+    EXPECT_FALSE(download.AddTask(settings.View()));
+    EXPECT_FALSE(download.HoldsTask());
+
+    ASSERT_TRUE(Start(Url("normal", "small_5000.bin"), fits, 1));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(recorder.succeeded);
+    EXPECT_EQ(LocalFileSize(fits), 5000);
+    RemoveLocalFile(fits);
+}
+
+TEST_F(DownloadTest, OtherProtocolsSplitButEndWithAnError) {
+    for (const char* address :
+         {"ftp://127.0.0.1/x.bin", "mms://127.0.0.1/x", "rtsp://127.0.0.1/x"}) {
+        SetUp();
+        ASSERT_TRUE(Start(address, OutPath(OwnName()), 1)) << address;
+        ASSERT_TRUE(WaitForEnd()) << address;
+        WaitUntilIdle();
+        EXPECT_FALSE(recorder.succeeded) << address;
+        EXPECT_EQ(recorder.endValue, 0) << address;
+    }
+}
+
+}  // namespace
