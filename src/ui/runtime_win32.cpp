@@ -1,7 +1,7 @@
 // Loading of windows, the event loop, event delivery and the end of the program.
+#include <windows.h>
 #include <commctrl.h>
 #include <ole2.h>
-#include <windows.h>
 
 #include <array>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The program's handlers on real windows, against a loopback service.
+#include <windows.h>
 #include <commctrl.h>
 #include <exdisp.h>
 #include <exdispid.h>
 #include <ocidl.h>
-#include <windows.h>
 
 #include "catalogue/catalogue_search.h"
 #include "player/browser_hooks.h"

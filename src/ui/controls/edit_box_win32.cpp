@@ -1,8 +1,8 @@
 // Edit box: the system edit control. A text written into it reads back byte
 // for byte, also when it is not valid GBK, while the control still holds
 // what was written.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"

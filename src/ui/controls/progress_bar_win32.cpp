@@ -1,6 +1,6 @@
 // Progress bar: the system progress bar, range 0 to 100 unless set.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <algorithm>
 

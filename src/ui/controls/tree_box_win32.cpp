@@ -1,7 +1,7 @@
 // Tree box: the system tree view. Items are addressed by their index in
 // pre-order; the kept texts make reads byte-exact and cheap.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
