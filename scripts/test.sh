@@ -52,6 +52,26 @@ run_suite tsan build/tsan -j"$jobs" -L engine
 run_suite win32 build/win32 -j"$((jobs < 8 ? jobs : 8))" -LE e2e
 run_suite e2e build/win32 -L e2e
 
+# The window tests again with the Chinese ANSI code page (936).
+TAVELO_CODEPAGE=936 winenv_locale
+run_suite win32-cp936 build/win32 -L runtime
+winenv_locale
+
+# Each fuzz target for a bounded time; its script ends with "N passed, N failed".
+echo "== fuzz"
+"$repo/scripts/fuzz.sh" "${TAVELO_FUZZ_SECONDS:-30}" >"$repo/build/test-fuzz.log" 2>&1
+fuzz_rc=$?
+fuzz_summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$repo/build/test-fuzz.log" | tail -1)
+if [ -n "$fuzz_summary" ]; then
+  echo "   $fuzz_summary"
+  passed=$((passed + $(cut -d' ' -f1 <<<"$fuzz_summary")))
+  failed=$((failed + $(cut -d' ' -f3 <<<"$fuzz_summary")))
+fi
+if [ "$fuzz_rc" -ne 0 ] || [ -z "$fuzz_summary" ]; then
+  suites_failed+=(fuzz)
+  [ -z "$fuzz_summary" ] && { failed=$((failed + 1)); tail -20 "$repo/build/test-fuzz.log"; }
+fi
+
 echo
 if [ ${#suites_failed[@]} -ne 0 ]; then
   echo "failing suites: ${suites_failed[*]} (logs in build/test-*.log)"

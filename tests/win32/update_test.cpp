@@ -1,0 +1,70 @@
+// The update road inside the program: the prompt's buttons, the modal update
+// window, the progress bar and a failed download.
+#include <windows.h>
+
+#include "../support/message_box_answerer_win32.h"
+#include "program_fixture_win32.h"
+#include "ui/encoding_win32.h"
+#include "update/progress_position.h"
+#include "update/update_texts.h"
+
+using namespace forms;
+
+namespace {
+
+bool FileExists(const Text& path) {
+    return GetFileAttributesW(GbkToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST_F(ProgramTest, NoHidesThePrompt) {
+    StartService();
+    server.Serve("/gx.txt", {200, "2.0"});
+    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(GetVisible(MainWindow::图片框3));
+    EXPECT_TRUE(GetVisible(MainWindow::按钮1));
+    PostMessageW(WindowHandle(MainWindow::按钮2), BM_CLICK, 0, 0);
+    PumpFor(50);
+    EXPECT_FALSE(GetVisible(MainWindow::图片框3));
+    EXPECT_FALSE(IsWindowVisible(WindowHandle(MainWindow::按钮1)));
+    EXPECT_FALSE(IsLoaded(WindowId::Update));
+}
+
+TEST_F(ProgramTest, ProgressBarStopsAtItsEnd) {
+    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(WindowId::Update, false));
+    struct Case {
+        int32_t done;
+        double size;
+        int shown;
+    } cases[] = {{335, 1000, 34}, {334, 1000, 33}, {1500, 1000, 100}, {10, 0, 0}};
+    for (const Case& c : cases) {
+        SetProperty(UpdateWindow::进度条1, prop::kProgressPosition,
+                    ProgressPosition(c.done, c.size));
+        EXPECT_EQ(GetIntProperty(UpdateWindow::进度条1, prop::kProgressPosition), c.shown);
+    }
+}
+
+TEST_F(ProgramTest, FailedDownloadLeavesTheProgramAsItWas) {
+    StartService();
+    server.Serve("/gx.txt", {200, "2.0"});  // /Tavelo.exe is not there: 404
+    const Text target = UpdateLocalPath(ProgramDirectory());
+    DeleteFileW(GbkToWide(target).c_str());
+    MessageBoxAnswerer user(IDOK);
+    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(GetVisible(MainWindow::图片框3));
+    PostMessageW(WindowHandle(MainWindow::按钮1), BM_CLICK, 0, 0);
+    // "是" runs the modal update window inside this pump until it closes.
+    for (int i = 0; i < 200 && (IsLoaded(WindowId::Update) || GetVisible(MainWindow::图片框3)); ++i)
+        PumpFor(25);
+    EXPECT_TRUE(server.SawRequestFor("/Tavelo.exe"));
+    EXPECT_FALSE(IsLoaded(WindowId::Update));
+    EXPECT_FALSE(GetVisible(MainWindow::图片框3));
+    EXPECT_TRUE(IsWindowEnabled(WindowHandle(MainWindow::Self)));
+    EXPECT_FALSE(FileExists(target));
+    std::vector<std::wstring> said = user.Texts();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(GbkToWide("下载失败")), std::wstring::npos);
+    EXPECT_TRUE(FileExists(ProgramDirectory() + "\\" + ProgramFileName()));
+}
+
+}  // namespace
