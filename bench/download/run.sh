@@ -26,6 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/www" "$work/tmp" "$work/out"
+chmod 755 "$work" "$work/www"  # nginx workers may run as another user
 head -c $((200 * 1024 * 1024)) /dev/urandom >"$work/www/big.bin"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
