@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 #include "net/internet_handle_win32.h"
 
@@ -70,14 +71,32 @@ bool SplitAddress(const std::string& address, AddressParts& parts) {
     return true;
 }
 
-bool StatusIsSuccess(HINTERNET request) {
+DWORD StatusOf(HINTERNET request) {
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size,
                         nullptr)) {
-        return false;
+        return 0;
     }
-    return status >= 200 && status <= 299;
+    return status;
+}
+
+bool IsRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The redirect target of a reply, made absolute against the address asked for.
+std::string RedirectTarget(HINTERNET request, const std::string& from) {
+    std::array<char, 2048> location{};
+    DWORD size = location.size();
+    if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) return {};
+    std::array<char, 2048> combined{};
+    DWORD combinedSize = combined.size();
+    if (!InternetCombineUrlA(from.c_str(), location.data(), combined.data(), &combinedSize,
+                             ICU_NO_ENCODE)) {
+        return {};
+    }
+    return std::string(combined.data(), combinedSize);
 }
 
 std::size_t ReadSizeOf(HINTERNET request) {
@@ -105,13 +124,23 @@ Bytes ReadBody(HINTERNET request, std::size_t readSize) {
 
 }  // namespace
 
-Bytes HttpGetBytes(std::string_view address) {
-    if (address.empty()) return {};
-    const std::string sent = UpToHash(address);
+namespace {
+
+// Wine's client follows a redirect loop for ever, so redirects are followed
+// here, as far as a browser would go.
+constexpr int kMostRedirects = 20;
+
+struct Reply {
+    Bytes body;
+    std::string redirectTo;  // set when the reply is a redirect
+};
+
+Reply GetOnce(const std::string& sent) {
     AddressParts parts;
     if (!SplitAddress(sent, parts)) return {};
 
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+    DWORD flags =
+        INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
 
     if (!OpenHttpClientOnce()) return {};
@@ -137,10 +166,25 @@ Bytes HttpGetBytes(std::string_view address) {
 
     char headers[] = "Accept: */*\r\n\r\n";
     if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) return {};
+    const DWORD status = StatusOf(request.get());
+    if (IsRedirect(status)) return {{}, RedirectTarget(request.get(), sent)};
     // An error page is not the resource: a 404 or a proxy's 502 gives nothing.
-    if (!StatusIsSuccess(request.get())) return {};
+    if (status < 200 || status > 299) return {};
 
-    return ReadBody(request.get(), ReadSizeOf(request.get()));
+    return {ReadBody(request.get(), ReadSizeOf(request.get())), {}};
+}
+
+}  // namespace
+
+Bytes HttpGetBytes(std::string_view address) {
+    if (address.empty()) return {};
+    std::string sent = UpToHash(address);
+    for (int redirects = 0; redirects <= kMostRedirects; ++redirects) {
+        Reply reply = GetOnce(sent);
+        if (reply.redirectTo.empty()) return std::move(reply.body);
+        sent = UpToHash(reply.redirectTo);
+    }
+    return {};
 }
 
 Text FetchRemoteText(std::string_view address) {
