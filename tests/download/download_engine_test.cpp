@@ -388,6 +388,19 @@ TEST_F(DownloadTest, DoneLengthIsZeroAfterTheEndAndAnotherTaskMayStart) {
     RemoveLocalFile(local);
 }
 
+TEST_F(DownloadTest, SpeedLimitHoldsForTheWholeTask) {
+    const std::string local = OutPath(OwnName());
+    settings.numbers.speedLimit = 40000;  // 100000 bytes take at least 2 s
+    const auto began = Clock::now();
+    ASSERT_TRUE(Start(Url("normal", "random_100000.bin"), local, 2));
+    ASSERT_TRUE(WaitForEnd());
+    const auto took = Clock::now() - began;
+    EXPECT_TRUE(recorder.succeeded);
+    EXPECT_GE(took, milliseconds(2000));
+    EXPECT_LT(took, milliseconds(10000));
+    RemoveLocalFile(local);
+}
+
 TEST_F(DownloadTest, RefusedAddressesAndPaths) {
     const std::string dir = TAVELO_DOWNLOAD_OUT;
     const std::string fits = dir + "/" + std::string(259 - dir.size() - 5, 'p') + ".bin";
