@@ -1,0 +1,285 @@
+// The catalogue at scale on real windows: a generated catalogue of 20 000
+// entries in 200 categories with a 2 MB link file, served by a loopback
+// server in this process. Times LoadCatalogue whole, its fetches, the part
+// after the fetches step by step, one EntryDoubleClicked lookup of an entry
+// near the end, and reports the process's memory after the build.
+// Usage: catalogue_window [RUNS]
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../../tests/support/loopback_server_win32.h"
+#include "app/globals.h"
+#include "app/program_main.h"
+#include "bench_timing_win32.h"
+#include "catalogue/catalogue_load.h"
+#include "catalogue/catalogue_search.h"
+#include "catalogue/text_between.h"
+#include "catalogue/tree_build.h"
+#include "net/remote_text_win32.h"
+#include "net/service_host.h"
+#include "player/play_action.h"
+#include "ui/runtime.h"
+
+using namespace forms;
+
+namespace {
+
+constexpr uint16_t kPort = 18791;  // the service host this executable is built for
+constexpr int kCategories = 200;
+constexpr int kEntriesPerCategory = 100;
+constexpr size_t kLinkFileBytes = 2 * 1024 * 1024;
+
+struct Catalogue {
+    std::string categories, entries, links;
+    std::vector<std::string> names;
+};
+
+std::string EntryName(int number) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%05d", number);
+    return std::string("影片") + digits + "第一集";
+}
+
+// GBK names, CR LF lines; link records of equal length, padded to the size.
+Catalogue MakeCatalogue() {
+    Catalogue c;
+    for (int k = 0; k < kCategories; ++k) {
+        c.categories += "分类" + std::to_string(k) + "\r\n";
+        c.entries += "\r\n";
+        for (int e = 0; e < kEntriesPerCategory; ++e) {
+            c.names.push_back(EntryName(k * kEntriesPerCategory + e));
+            c.entries += c.names.back() + "\r\n";
+        }
+    }
+    const size_t recordBytes = (kLinkFileBytes + c.names.size() - 1) / c.names.size();
+    const std::string tail = "[结束]\r\n";
+    for (const std::string& name : c.names) {
+        std::string record = name + "http://media.tavelo.net/vod/" + name + "/index.m3u8?t=";
+        if (record.size() + tail.size() < recordBytes)
+            record.append(recordBytes - record.size() - tail.size(), 'x');
+        c.links += record + tail;
+    }
+    return c;
+}
+
+struct Memory {
+    double pagefileMiB = 0, workingSetMiB = 0, peakWorkingSetMiB = 0;
+};
+
+Memory ProcessMemory() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    Memory m;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        m.pagefileMiB = counters.PagefileUsage / 1048576.0;
+        m.workingSetMiB = counters.WorkingSetSize / 1048576.0;
+        m.peakWorkingSetMiB = counters.PeakWorkingSetSize / 1048576.0;
+    }
+    return m;
+}
+
+template <typename Work>
+double TimeMs(Work work) {
+    double begin = NowMs();
+    work();
+    return NowMs() - begin;
+}
+
+// The steps that LoadCatalogue takes after its fetches, on the same runtime
+// calls, each timed on its own.
+struct AfterFetchTimes {
+    std::vector<double> total, writeBoxes, readBoxes, build, clear, addItems, expandAndRedraw;
+};
+
+void AfterFetches(const Catalogue& c, AfterFetchTimes& t) {
+    const ControlRef tree = ListWindow::树型框1;
+    const double begin = NowMs();
+    t.writeBoxes.push_back(TimeMs([&] {
+        SetText(ListWindow::编辑框1, c.categories);
+        SetText(ListWindow::编辑框2, c.entries);
+        SetText(ListWindow::编辑框3, c.links);
+    }));
+    TreeBeginUpdate(tree);
+    t.clear.push_back(TimeMs([&] { TreeClear(tree); }));
+    Text entries, categories;
+    t.readBoxes.push_back(TimeMs([&] {
+        entries = GetText(ListWindow::编辑框2);
+        categories = GetText(ListWindow::编辑框1);
+    }));
+    CatalogueTree catalogue;
+    t.build.push_back(TimeMs([&] { catalogue = BuildCatalogueTree(entries, categories); }));
+    t.addItems.push_back(TimeMs([&] {
+        for (const CatalogueItem& item : catalogue.items) {
+            if (item.parent < 0)
+                TreeAddTopLevel(tree, item.text);
+            else
+                TreeAddItem(tree, item.parent, item.text);
+        }
+    }));
+    t.expandAndRedraw.push_back(TimeMs([&] {
+        if (catalogue.expandIndex) TreeExpand(tree, *catalogue.expandIndex);
+        TreeEndUpdate(tree);
+        ::UpdateWindow(WindowHandle(tree));
+    }));
+    t.total.push_back(NowMs() - begin);
+}
+
+struct LookupTimes {
+    std::vector<double> total, selection, itemText, readLinkBox, between, chosenBox, play;
+};
+
+// The steps of EntryDoubleClicked on the same runtime calls, each timed.
+void LookupSteps(LookupTimes& t) {
+    const ControlRef tree = ListWindow::树型框1;
+    const double begin = NowMs();
+    int selected = 0;
+    t.selection.push_back(TimeMs([&] { selected = TreeSelection(tree); }));
+    Text name, links, link;
+    t.itemText.push_back(TimeMs([&] { name = TreeItemText(tree, selected); }));
+    t.readLinkBox.push_back(TimeMs([&] { links = GetText(ListWindow::编辑框3); }));
+    t.between.push_back(TimeMs([&] { link = TextBetween(links, name, "[结束]", 0, false); }));
+    t.chosenBox.push_back(TimeMs([&] {
+        SetText(ListWindow::编辑框4, link);
+        link = GetText(ListWindow::编辑框4);
+    }));
+    t.play.push_back(TimeMs([&] {
+        SetVisible(MainWindow::图片框4, false);
+        SetText(MainWindow::编辑框1, link);
+        PlayLink(link);
+    }));
+    t.total.push_back(NowMs() - begin);
+}
+
+void Settle(int ms) {
+    double end = NowMs() + ms;
+    while (NowMs() < end) {
+        PumpWaitingMessages();
+        MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, 0);
+    }
+}
+
+double gFirstLoad = 0;
+HandlerRoutine gListWindowCreated = nullptr;
+
+void TimedListWindowCreated(const EventArgs& args) {
+    gFirstLoad = TimeMs([&] { gListWindowCreated(args); });
+}
+
+bool Fail(const char* what) {
+    std::fprintf(stderr, "wrong result: %s\n", what);
+    return false;
+}
+
+bool Run(int runs) {
+    const Catalogue c = MakeCatalogue();
+    const int itemCount = kCategories * (kEntriesPerCategory + 1);
+    const int chosenIndex = itemCount - 10;  // an entry of the last category
+    const std::string& chosenName = c.names[c.names.size() - 10];
+    const std::string expectedLink = TextBetween(c.links, chosenName, "[结束]", 0, false);
+
+    LoopbackServer server;
+    if (!server.Start(kPort)) return Fail("the loopback port is taken");
+    server.Serve("/gx.txt", {200, "1.9"});
+    server.Serve("/zaixian.txt", {200, c.categories});
+    server.Serve("/zaixian1.txt", {200, c.entries});
+    server.Serve("/liebiao.txt", {200, c.links});
+    server.Serve("/index1.php", {200, "<html><body>player</body></html>", "text/html"});
+
+    HandlerTable handlers = ProgramHandlers();
+    gListWindowCreated = handlers[static_cast<size_t>(HandlerId::ListWindowCreated)];
+    handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
+    if (!PrepareRuntime(handlers)) return Fail("PrepareRuntime");
+    InitGlobals();
+    SetExitHook(OnProgramExit);
+    const Memory beforeLoad = ProcessMemory();
+    if (!LoadWindow(WindowId::Main, false)) return Fail("LoadWindow");
+    Settle(500);
+    const ControlRef tree = ListWindow::树型框1;
+    if (TreeCount(tree) != itemCount) return Fail("tree item count after the first load");
+    const Memory afterLoad = ProcessMemory();
+
+    std::vector<double> whole, fetches;
+    for (int i = 0; i < runs; ++i) {
+        whole.push_back(TimeMs(LoadCatalogue));
+        if (TreeCount(tree) != itemCount) return Fail("tree item count after LoadCatalogue");
+        Settle(50);
+    }
+    for (int i = 0; i < runs; ++i) {
+        fetches.push_back(TimeMs([] {
+            FetchRemoteText(ServiceAddress("/zaixian.txt"));
+            FetchRemoteText(ServiceAddress("/zaixian1.txt"));
+            FetchRemoteText(ServiceAddress("/liebiao.txt"));
+        }));
+    }
+    AfterFetchTimes after;
+    for (int i = 0; i < runs; ++i) {
+        AfterFetches(c, after);
+        if (TreeCount(tree) != itemCount) return Fail("tree item count after the replay");
+        Settle(50);
+    }
+    const Memory afterRuns = ProcessMemory();
+
+    std::vector<double> lookup;
+    LookupTimes steps;
+    TreeSelect(tree, chosenIndex);
+    if (TreeSelection(tree) != chosenIndex) return Fail("TreeSelect");
+    for (int i = 0; i < runs; ++i) {
+        SetText(ListWindow::编辑框4, "");
+        lookup.push_back(TimeMs(EntryDoubleClicked));
+        if (GetText(ListWindow::编辑框4) != expectedLink) return Fail("the link looked up");
+        Settle(50);
+    }
+    for (int i = 0; i < runs; ++i) {
+        LookupSteps(steps);
+        Settle(50);
+    }
+
+    std::printf("catalogue: %d categories, %d entries, link file %zu bytes, %d runs\n", kCategories,
+                kCategories * kEntriesPerCategory, c.links.size(), runs);
+    PrintHeader();
+    PrintRow("LoadCatalogue, first (inside ListWindow load)", {gFirstLoad}, "ms");
+    PrintRow("LoadCatalogue, whole", whole, "ms");
+    PrintRow("  the three fetches alone", fetches, "ms");
+    PrintRow("  after the fetches (same steps)", after.total, "ms");
+    PrintRow("    write the three boxes", after.writeBoxes, "ms");
+    PrintRow("    clear the tree", after.clear, "ms");
+    PrintRow("    read the entry and category boxes", after.readBoxes, "ms");
+    PrintRow("    build (portable)", after.build, "ms");
+    PrintRow("    add 20 200 items", after.addItems, "ms");
+    PrintRow("    expand, redraw", after.expandAndRedraw, "ms");
+    PrintRow("EntryDoubleClicked, entry near the end", lookup, "ms");
+    PrintRow("  same steps, whole", steps.total, "ms");
+    PrintRow("    tree selection", steps.selection, "ms");
+    PrintRow("    item text", steps.itemText, "ms");
+    PrintRow("    read the link box (2 MB)", steps.readLinkBox, "ms");
+    PrintRow("    TextBetween", steps.between, "ms");
+    PrintRow("    write and read the chosen-link box", steps.chosenBox, "ms");
+    PrintRow("    PlayLink and the main link box", steps.play, "ms");
+    std::printf("%-44s %10.1f MiB pagefile %8.1f MiB working set (peak %.1f)\n",
+                "memory before LoadWindow", beforeLoad.pagefileMiB, beforeLoad.workingSetMiB,
+                beforeLoad.peakWorkingSetMiB);
+    std::printf("%-44s %10.1f MiB pagefile %8.1f MiB working set (peak %.1f)\n",
+                "memory after the first build", afterLoad.pagefileMiB, afterLoad.workingSetMiB,
+                afterLoad.peakWorkingSetMiB);
+    std::printf("%-44s %10.1f MiB pagefile %8.1f MiB working set (peak %.1f)\n",
+                "memory after all rebuilds", afterRuns.pagefileMiB, afterRuns.workingSetMiB,
+                afterRuns.peakWorkingSetMiB);
+    std::fflush(stdout);
+    server.Stop();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::atoi(argv[1]) : 7;
+    if (runs < 1) runs = 1;
+    bool ok = Run(runs);
+    // The end sequence, so that the windows go the way they go in the program.
+    EndProgram(ok ? 0 : 1);
+}
