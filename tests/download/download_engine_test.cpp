@@ -230,19 +230,21 @@ int CountOf(const std::string& text, const std::string& piece) {
 }
 
 TEST_F(DownloadTest, SendsTheRequestsByteForByte) {
+    // A slow body keeps the first connection busy, so every part gets its own
+    // request (a fast first reply may carry the whole file before they start).
     const std::string served = ServeCopy("random_100000.bin");
     const std::string local = OutPath(OwnName());
-    ASSERT_TRUE(Start(Url("normal", served), local, 5));
+    ASSERT_TRUE(Start(Url("slow", served), local, 5));
     ASSERT_TRUE(WaitForEnd());
     ASSERT_TRUE(recorder.succeeded);
     const std::string host = "127.0.0.1:" + Port();
-    const std::string head = "GET /normal/" + served + " HTTP/1.1\r\nHost: " + host +
+    const std::string head = "GET /slow/" + served + " HTTP/1.1\r\nHost: " + host +
                              "\r\nAccept: */*\r\nReferer: http://" + host +
-                             "/normal\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows "
+                             "/slow\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows "
                              "98)\r\n";
     const std::string tail =
         "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
-    const std::string logged = LoggedRequests("/normal/" + served + " ");
+    const std::string logged = LoggedRequests("/slow/" + served + " ");
     EXPECT_EQ(CountOf(logged, head + tail), 1) << logged;
     for (const char* start : {"20000", "40000", "60000", "80000"}) {
         EXPECT_EQ(CountOf(logged, head + "Range: bytes=" + start + "-\r\n" + tail), 1) << start;

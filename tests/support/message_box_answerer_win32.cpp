@@ -31,8 +31,8 @@ BOOL CALLBACK CollectStaticText(HWND hwnd, LPARAM param) {
 
 }  // namespace
 
-MessageBoxAnswerer::MessageBoxAnswerer(int button)
-    : button_(button), thread_(&MessageBoxAnswerer::Run, this) {}
+MessageBoxAnswerer::MessageBoxAnswerer(int button, DWORD process)
+    : button_(button), process_(process), thread_(&MessageBoxAnswerer::Run, this) {}
 
 MessageBoxAnswerer::~MessageBoxAnswerer() {
     stop_ = true;
@@ -46,7 +46,7 @@ std::vector<std::wstring> MessageBoxAnswerer::Texts() const {
 
 void MessageBoxAnswerer::Run() {
     while (!stop_) {
-        Search search{GetCurrentProcessId(), {}};
+        Search search{process_, {}};
         EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
         for (HWND box : search.boxes) Answer(box);
         Sleep(20);

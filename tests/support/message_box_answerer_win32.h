@@ -12,8 +12,9 @@
 
 class MessageBoxAnswerer {
   public:
-    // button: the control id to press, e.g. IDOK, IDYES or IDNO.
-    explicit MessageBoxAnswerer(int button);
+    // button: the control id to press, e.g. IDOK, IDYES or IDNO; process:
+    // whose boxes to answer, this one by default.
+    explicit MessageBoxAnswerer(int button, DWORD process = GetCurrentProcessId());
     ~MessageBoxAnswerer();
     MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
     MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
@@ -26,6 +27,7 @@ class MessageBoxAnswerer {
     void Answer(HWND box);
 
     int button_;
+    DWORD process_;
     std::atomic<bool> stop_{false};
     mutable std::mutex mutex_;
     std::vector<std::wstring> texts_;

@@ -1,0 +1,47 @@
+// A small program for the tests of the end: it loads the windows and ends the
+// way its argument says, writing where the exit hook ran into a log file.
+//   worker LOG   EndProgram(7) from a worker thread while a modal window is open
+//   fail   LOG   the failed start: a message box, then exit code -1
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "ui/runtime.h"
+
+namespace {
+
+const char* g_log = nullptr;
+
+void Note(const char* what) {
+    if (FILE* f = std::fopen(g_log, "a")) {
+        std::fprintf(f, "%s %lu\n", what, GetCurrentThreadId());
+        std::fclose(f);
+    }
+}
+
+void ExitHook() {
+    Note("hook");
+}
+
+void EndFromWorker() {
+    Sleep(200);
+    EndProgram(7);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    g_log = argv[2];
+    if (std::strcmp(argv[1], "fail") == 0) FailStart("probe: the start failed");
+    if (!PrepareRuntime(HandlerTable{})) return 3;
+    SetExitHook(ExitHook);
+    Note("ui");
+    if (!LoadWindow(WindowId::Main, false)) return 4;
+    std::thread(EndFromWorker).detach();
+    LoadWindow(WindowId::Update, true);
+    Note("modal returned");  // never: the end comes inside the modal loop
+    return 5;
+}
