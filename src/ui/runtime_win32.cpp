@@ -581,7 +581,9 @@ bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result
             return true;
         }
     }
-    if (message == WM_NOTIFY) {
+    // The code first: a property lookup costs a server round trip under Wine,
+    // and a tree sends one notification per item when it is emptied.
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_DBLCLK) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         ControlInstance* c = ControlFromHwnd(hdr->hwndFrom);
         if (c && c->def->kind == ControlKind::TreeBox && hdr->code == NM_DBLCLK) {
