@@ -56,8 +56,8 @@ inline double Largest(const std::vector<double>& values) {
 
 // One line of a result table: name, median, min and max of the runs.
 inline void PrintRow(const char* name, const std::vector<double>& values, const char* unit) {
-    std::printf("%-44s %10.3f %10.3f %10.3f  %s  (n=%zu)\n", name, Median(values),
-                Smallest(values), Largest(values), unit, values.size());
+    std::printf("%-44s %10.3f %10.3f %10.3f  %s  (n=%zu)\n", name, Median(values), Smallest(values),
+                Largest(values), unit, values.size());
     std::fflush(stdout);
 }
 

@@ -16,6 +16,7 @@
 #include "app/globals.h"
 #include "app/program_main.h"
 #include "bench_timing_win32.h"
+#include "generated_catalogue.h"
 #include "catalogue/catalogue_load.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/text_between.h"
@@ -30,43 +31,6 @@ using namespace forms;
 namespace {
 
 constexpr uint16_t kPort = 18791;  // the service host this executable is built for
-constexpr int kCategories = 200;
-constexpr int kEntriesPerCategory = 100;
-constexpr size_t kLinkFileBytes = 2 * 1024 * 1024;
-
-struct Catalogue {
-    std::string categories, entries, links;
-    std::vector<std::string> names;
-};
-
-std::string EntryName(int number) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%05d", number);
-    return std::string("影片") + digits + "第一集";
-}
-
-// GBK names, CR LF lines; link records of equal length, padded to the size.
-Catalogue MakeCatalogue() {
-    Catalogue c;
-    for (int k = 0; k < kCategories; ++k) {
-        c.categories += "分类" + std::to_string(k) + "\r\n";
-        c.entries += "\r\n";
-        for (int e = 0; e < kEntriesPerCategory; ++e) {
-            c.names.push_back(EntryName(k * kEntriesPerCategory + e));
-            c.entries += c.names.back() + "\r\n";
-        }
-    }
-    const size_t recordBytes = (kLinkFileBytes + c.names.size() - 1) / c.names.size();
-    const std::string tail = "[结束]\r\n";
-    for (const std::string& name : c.names) {
-        std::string record = name + "http://media.tavelo.net/vod/" + name + "/index.m3u8?t=";
-        if (record.size() + tail.size() < recordBytes)
-            record.append(recordBytes - record.size() - tail.size(), 'x');
-        c.links += record + tail;
-    }
-    return c;
-}
-
 struct Memory {
     double pagefileMiB = 0, workingSetMiB = 0, peakWorkingSetMiB = 0;
 };
@@ -93,17 +57,17 @@ double TimeMs(Work work) {
 // The steps that LoadCatalogue takes after its fetches, on the same runtime
 // calls, each timed on its own.
 struct AfterFetchTimes {
-    std::vector<double> total, writeBoxes, readBoxes, build, clear, addItems, expandAndRedraw;
+    std::vector<double> total, writeBoxes, writeCategories, writeEntries, writeLinks, readBoxes,
+        build, clear, addItems, expandAndRedraw;
 };
 
 void AfterFetches(const Catalogue& c, AfterFetchTimes& t) {
     const ControlRef tree = ListWindow::树型框1;
     const double begin = NowMs();
-    t.writeBoxes.push_back(TimeMs([&] {
-        SetText(ListWindow::编辑框1, c.categories);
-        SetText(ListWindow::编辑框2, c.entries);
-        SetText(ListWindow::编辑框3, c.links);
-    }));
+    t.writeCategories.push_back(TimeMs([&] { SetText(ListWindow::编辑框1, c.categories); }));
+    t.writeEntries.push_back(TimeMs([&] { SetText(ListWindow::编辑框2, c.entries); }));
+    t.writeLinks.push_back(TimeMs([&] { SetText(ListWindow::编辑框3, c.links); }));
+    t.writeBoxes.push_back(t.writeCategories.back() + t.writeEntries.back() + t.writeLinks.back());
     TreeBeginUpdate(tree);
     t.clear.push_back(TimeMs([&] { TreeClear(tree); }));
     Text entries, categories;
@@ -247,6 +211,9 @@ bool Run(int runs) {
     PrintRow("  the three fetches alone", fetches, "ms");
     PrintRow("  after the fetches (same steps)", after.total, "ms");
     PrintRow("    write the three boxes", after.writeBoxes, "ms");
+    PrintRow("      categories (1.6 KB, 200 lines)", after.writeCategories, "ms");
+    PrintRow("      entries (0.4 MB, 20 200 lines)", after.writeEntries, "ms");
+    PrintRow("      links (2 MB, 20 000 lines)", after.writeLinks, "ms");
     PrintRow("    clear the tree", after.clear, "ms");
     PrintRow("    read the entry and category boxes", after.readBoxes, "ms");
     PrintRow("    build (portable)", after.build, "ms");

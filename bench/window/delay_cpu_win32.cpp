@@ -1,10 +1,16 @@
 // CPU cost of DelayWithEvents(1000) on an idle user-interface thread, in a
 // process that has loaded the program's windows (no service listening).
-// Usage: delay_cpu [RUNS]
+// Wine reads process times in 10 ms ticks, so the share is also given over
+// all runs together. With a Unix process id (the wineserver's), that
+// process's CPU over the same runs is read from /proc as well: under Wine
+// every message-queue call is a request to it.
+// Usage: delay_cpu [RUNS] [WINESERVER_PID]
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/globals.h"
@@ -19,6 +25,26 @@ namespace {
 
 // Lets what the start left queued (paints, the browser's first navigation)
 // pass, so that the wait runs on an idle thread.
+// utime + stime of a Unix process in ms, read through Wine's Z: drive; -1
+// when it cannot be read.
+double UnixProcessCpuMs(const char* pid) {
+    std::string path = std::string("Z:\\proc\\") + pid + "\\stat";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    char buffer[1024] = {};
+    size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+    std::fclose(f);
+    buffer[n] = 0;
+    // The fields after the command name, which is in parentheses.
+    const char* p = std::strrchr(buffer, ')');
+    if (!p) return -1;
+    unsigned long long utime = 0, stime = 0;
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                    &stime) != 2)
+        return -1;
+    return static_cast<double>(utime + stime) * 10.0;  // USER_HZ is 100 on Linux
+}
+
 void Settle(int ms) {
     double end = NowMs() + ms;
     while (NowMs() < end) {
@@ -45,6 +71,8 @@ int main(int argc, char** argv) {
     }
     double spinCpu = ProcessCpuMs() - cpu0, spinWall = NowMs() - wall0;
 
+    const char* serverPid = argc > 2 ? argv[2] : nullptr;
+    const double serverBefore = serverPid ? UnixProcessCpuMs(serverPid) : -1;
     std::vector<double> wall, processCpu, threadCpu, processShare, threadShare;
     for (int i = 0; i < runs; ++i) {
         double p0 = ProcessCpuMs(), t0 = ThreadCpuMs(), w0 = NowMs();
@@ -56,6 +84,13 @@ int main(int argc, char** argv) {
         processShare.push_back(100 * p / w);
         threadShare.push_back(100 * t / w);
     }
+    const double serverAfter = serverPid ? UnixProcessCpuMs(serverPid) : -1;
+    double wallSum = 0, processSum = 0, threadSum = 0;
+    for (int i = 0; i < runs; ++i) {
+        wallSum += wall[i];
+        processSum += processCpu[i];
+        threadSum += threadCpu[i];
+    }
     PrintHeader();
     std::printf("%-44s %10.3f ms CPU over %.3f ms wall\n", "check: 200 ms spin", spinCpu, spinWall);
     PrintRow("DelayWithEvents(1000) wall", wall, "ms");
@@ -63,6 +98,14 @@ int main(int argc, char** argv) {
     PrintRow("  UI thread CPU (user+kernel)", threadCpu, "ms");
     PrintRow("  process CPU share of one core", processShare, "%");
     PrintRow("  UI thread CPU share of one core", threadShare, "%");
+    std::printf("%-44s %10.3f %%  (%.0f ms CPU in %.0f ms)\n", "all runs: process CPU share",
+                100 * processSum / wallSum, processSum, wallSum);
+    std::printf("%-44s %10.3f %%  (%.0f ms CPU in %.0f ms)\n", "all runs: UI thread CPU share",
+                100 * threadSum / wallSum, threadSum, wallSum);
+    if (serverBefore >= 0 && serverAfter >= 0)
+        std::printf("%-44s %10.3f %%  (%.0f ms CPU, from /proc)\n",
+                    "all runs: wineserver CPU share", 100 * (serverAfter - serverBefore) / wallSum,
+                    serverAfter - serverBefore);
     std::fflush(stdout);
     EndProgram(0);
 }
