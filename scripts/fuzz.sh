@@ -3,14 +3,15 @@
 # and runs them all in parallel, each for SECONDS, from the seed corpora in
 # tests/fuzz/corpus. A target passes when it ran its time without a crash, a
 # sanitizer report or a leak. Ends with "N passed, N failed".
-# Usage: scripts/fuzz.sh [SECONDS]   (default 30)
+# Usage: scripts/fuzz.sh [SECONDS]   (default 30; 600 for the long run)
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
-dir="$repo/build/fuzz"
+dir="${TAVELO_FUZZ_DIR:-$repo/build/fuzz}"
 
 # target:max_len — the catalogue texts get room for several groups and records.
-targets=(text_rules:4096 url_escape:4096 catalogue_tree:16384 text_between:16384)
+targets=(text_rules:4096 url_escape:4096 catalogue_tree:16384 text_between:16384
+         reply_header:8192 address_split:1024)
 
 mkdir -p "$dir"
 if [ ! -f "$dir/CMakeCache.txt" ]; then
@@ -27,7 +28,10 @@ for entry in "${targets[@]}"; do
   work="$dir/corpus/$name"
   mkdir -p "$work" "$dir/artifacts/$name"
   # New inputs go to the working corpus; the seeds in the repository stay as they are.
-  "$dir/fuzz_$name" "$work" "$repo/tests/fuzz/corpus/$name" -max_total_time="$seconds" \
+  seeds=("$repo/tests/fuzz/corpus/$name")
+  # The sample service's GBK files seed the text targets too.
+  case "$name" in text_rules|catalogue_tree|text_between) seeds+=("$repo/service/www") ;; esac
+  "$dir/fuzz_$name" "$work" "${seeds[@]}" -max_total_time="$seconds" \
       -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$dir/artifacts/$name/" \
       >"$dir/$name.log" 2>&1 &
   pids+=($!)
