@@ -20,6 +20,12 @@ void CloseUpdateWindow() {
     if (HWND update = WindowHandle(UpdateWindow::Self)) PostMessageW(update, WM_CLOSE, 0, 0);
 }
 
+void ReportFailedDownload() {
+    const Text title = "提示";
+    ShowMessageBox("下载失败，请稍后再试。", MB_ICONWARNING, &title);
+    RunOnUiThread(CloseUpdateWindow);
+}
+
 }  // namespace
 
 void UpdateWindowCreated() {
@@ -34,7 +40,9 @@ void UpdateWindowCreated() {
     updateTask->numbers.receiveBlock = 10240;
     updateTask->numbers.eventCallback = OnDownloadEvent;
     TaskParam task = updateTask->View();
-    AddTask(*downloader, task);
+    // A task that cannot start (a program directory too long for the path
+    // buffer, for one) is a failed download, not a window that waits for ever.
+    if (!AddTask(*downloader, task)) ReportFailedDownload();
 }
 
 void ProgressTick() {
@@ -48,13 +56,12 @@ int32_t OnDownloadEvent(int32_t event, intptr_t, int32_t value, intptr_t, intptr
     } else if (event == 4) {
         // A task stopped because the program ends says nothing.
         if (ProgramIsEnding()) return 0;
-        const Text title = "提示";
         if (TaskSucceeded(task)) {
+            const Text title = "提示";
             ShowMessageBox("下载完成", MB_ICONINFORMATION, &title);
             RemoveSelfAndExit();
         }
-        ShowMessageBox("下载失败，请稍后再试。", MB_ICONWARNING, &title);
-        RunOnUiThread(CloseUpdateWindow);
+        ReportFailedDownload();
     }
     return 0;
 }
