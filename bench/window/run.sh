@@ -32,7 +32,7 @@ say() { echo "$@" | tee -a "$out"; }
 # The wineserver of this prefix, for the CPU it spends on the waiting thread.
 server_pid=""
 for pid in $(pgrep -x 'wineserver(64)?' || true); do
-  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+  if { tr "\0" "\n" <"/proc/$pid/environ" | grep -qx "WINEPREFIX=$WINEPREFIX"; } 2>/dev/null; then
     server_pid=$pid
   fi
 done
