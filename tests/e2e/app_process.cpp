@@ -67,8 +67,11 @@ void AppProcess::Kill() {
 }
 
 std::wstring TaveloExePath() {
-    // The build passes the Unix path; Wine maps the root onto drive Z:.
-    std::wstring path = Widen(TAVELO_EXE_UNIX_PATH);
+    return WinePath(TAVELO_EXE_UNIX_PATH);
+}
+
+std::wstring WinePath(const char* unixPath) {
+    std::wstring path = Widen(unixPath);
     if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';

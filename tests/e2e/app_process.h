@@ -30,5 +30,7 @@ class AppProcess {
     PROCESS_INFORMATION info_{};
 };
 
+// A Unix path as Wine sees it: the root is drive Z:.
+std::wstring WinePath(const char* unixPath);
 // The path of the program under test, as Wine sees it.
 std::wstring TaveloExePath();

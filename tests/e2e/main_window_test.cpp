@@ -18,7 +18,9 @@ TEST(MainWindowE2E, BorderlessWindowAndCleanExit) {
     LONG style = GetWindowLongW(main, GWL_STYLE);
     EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER), 0) << std::hex << style;
 
+    // Closing MainWindow leaves ListWindow running; the end comes with the last.
     PostMessageW(main, WM_CLOSE, 0, 0);
+    if (HWND list = app.WaitForWindow(L"在线更新列表", 5000)) PostMessageW(list, WM_CLOSE, 0, 0);
     DWORD code = 12345;
     ASSERT_TRUE(app.WaitForExit(15000, &code));
     EXPECT_EQ(code, 0u);
