@@ -8,6 +8,14 @@ HWND CreateChildWindow(ControlInstance& self, HWND parent, const wchar_t* classN
                            p.top, p.width, p.height, parent, nullptr, RuntimeInstance(), &self);
 }
 
+EventArgs MousePressArgs(WPARAM wp, LPARAM lp) {
+    EventArgs args;
+    args.x = static_cast<short>(LOWORD(lp));
+    args.y = static_cast<short>(HIWORD(lp));
+    args.keyState = static_cast<int>(wp);
+    return args;
+}
+
 bool RegisterControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background) {
     WNDCLASSEXW wc{sizeof(wc)};
     wc.style = CS_DBLCLKS;

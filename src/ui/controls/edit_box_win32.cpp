@@ -93,14 +93,10 @@ class EditBox : public ControlImpl {
                                          DWORD_PTR ref) {
         auto* self = reinterpret_cast<ControlInstance*>(ref);
         switch (msg) {
-            case WM_LBUTTONDOWN: {
-                EventArgs args;
-                args.x = static_cast<short>(LOWORD(lp));
-                args.y = static_cast<short>(HIWORD(lp));
-                args.keyState = static_cast<int>(wp);
-                DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed, args);
+            case WM_LBUTTONDOWN:
+                DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed,
+                             MousePressArgs(wp, lp));
                 break;
-            }
             case WM_KEYDOWN: {
                 EventArgs args;
                 args.keyCode = static_cast<int>(wp);

@@ -97,13 +97,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             // A picture box of a window that moves by pressing anywhere moves
             // it and takes no press event itself.
             if (StartMoveByPress(*self, lp)) return 0;
-            {
-                EventArgs args;
-                args.x = static_cast<short>(LOWORD(lp));
-                args.y = static_cast<short>(HIWORD(lp));
-                args.keyState = static_cast<int>(wp);
-                DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed, args);
-            }
+            DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed,
+                         MousePressArgs(wp, lp));
             return 0;
         case WM_COMMAND:
         case WM_NOTIFY:

@@ -106,13 +106,9 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_LBUTTONDOWN:
-            if (self) {
-                EventArgs args;
-                args.x = static_cast<short>(LOWORD(lp));
-                args.y = static_cast<short>(HIWORD(lp));
-                args.keyState = static_cast<int>(wp);
-                DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed, args);
-            }
+            if (self)
+                DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed,
+                             MousePressArgs(wp, lp));
             return 0;
         default:
             break;
