@@ -9,6 +9,10 @@ bool IsLeadByte(char c) {
     return static_cast<unsigned char>(c) >= 0x80;
 }
 
+bool IsAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 char FoldAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -70,6 +74,9 @@ int TextFind(std::string_view text, std::string_view sought, int start) {
 }
 
 int TextFindNoCase(std::string_view text, std::string_view sought, int start) {
+    // Without ASCII letters in the sought text, folding changes no match.
+    if (std::none_of(sought.begin(), sought.end(), IsAsciiLetter))
+        return FindImpl(text, sought, start);
     // Folding changes no byte at or above 0x80, so the boundaries stay the same.
     return FindImpl(Folded(text), Folded(sought), start);
 }

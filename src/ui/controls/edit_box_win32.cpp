@@ -1,6 +1,7 @@
 // Edit box: the system edit control. A text written into it reads back byte
-// for byte, also when it is not valid GBK, while the control still holds
-// what was written.
+// for byte, also when it is not valid GBK, until something else changes the
+// control's text: the user (the control's modified flag) or a WM_SETTEXT
+// from anyone else, another process included.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -75,24 +76,28 @@ class EditBox : public ControlImpl {
     void Write(const Text& bytes) {
         Text text = TextUpToZero(bytes);
         std::wstring wide = GbkToWide(text);
+        writing_ = true;
         SetWindowTextW(hwnd_, wide.c_str());
+        writing_ = false;
         kept_ = std::move(text);
-        // What the control made of it: while it still holds that, the kept
-        // bytes are the text.
-        keptWide_ = CurrentText(hwnd_);
         hasKept_ = true;
+        changedElsewhere_ = false;
     }
 
     Text Read() const {
-        std::wstring current = CurrentText(hwnd_);
-        if (hasKept_ && current == keptWide_) return kept_;
-        return WideToGbk(current);
+        bool userEdited = SendMessageW(hwnd_, EM_GETMODIFY, 0, 0) != 0;
+        if (hasKept_ && !changedElsewhere_ && !userEdited) return kept_;
+        return WideToGbk(CurrentText(hwnd_));
     }
 
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                          DWORD_PTR ref) {
         auto* self = reinterpret_cast<ControlInstance*>(ref);
         switch (msg) {
+            case WM_SETTEXT:
+                if (auto* box = static_cast<EditBox*>(self->impl.get()); box && !box->writing_)
+                    box->changedElsewhere_ = true;
+                break;
             case WM_LBUTTONDOWN:
                 DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed,
                              MousePressArgs(wp, lp));
@@ -118,8 +123,9 @@ class EditBox : public ControlImpl {
     HWND hwnd_ = nullptr;
     UniqueFont font_;
     Text kept_;
-    std::wstring keptWide_;
     bool hasKept_ = false;
+    bool writing_ = false;
+    bool changedElsewhere_ = false;
 };
 
 }  // namespace
