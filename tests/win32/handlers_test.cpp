@@ -117,6 +117,19 @@ TEST_F(ProgramTest, PlayPutsTheEscapedLinkIntoThePlayerAddress) {
         << std::get<Text>(location);
 }
 
+TEST_F(ProgramTest, AReleaseDeliveredBeforeItsPressStillClicks) {
+    // A handler that pumps while the press activates the window can hand the
+    // button the release first.
+    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    HWND play = WindowHandle(MainWindow::图形按钮1);
+    SetText(MainWindow::编辑框1, "x");
+    PostMessageW(play, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    PostMessageW(play, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    PumpFor(50);
+    EXPECT_EQ(GetText(MainWindow::编辑框2), kHost + "/index1.php#!u=x");
+    EXPECT_NE(GetCapture(), play);
+}
+
 bool g_noticeSeen = false, g_logoSeen = true;
 void LookDuringTheNotice() {
     g_noticeSeen = GetVisible(MainWindow::图片框1);

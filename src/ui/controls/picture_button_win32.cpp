@@ -91,6 +91,15 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
+            // A handler that pumps messages while the press activates the
+            // window (the docking wait) can deliver the release first: then
+            // the click is complete already, and capturing would leave the
+            // button stuck.
+            if (GetKeyState(VK_LBUTTON) >= 0) {
+                button->SetState(hwnd, ButtonState::Hot);
+                DeliverEvent(*self->window, self->index, EventKind::Clicked);
+                return 0;
+            }
             SetCapture(hwnd);
             button->SetState(hwnd, ButtonState::Pressed);
             return 0;
