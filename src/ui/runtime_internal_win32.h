@@ -50,6 +50,8 @@ struct WindowState {
     HWND hwnd = nullptr;
     bool loaded = false;
     bool modal = false;
+    bool activationPending = false;  // an activation event waits in the queue
+    bool pendingActive = false;      // the state it reports
     std::vector<ControlInstance> controls;
     std::vector<HWND> disabledByModal;
 };

@@ -19,6 +19,7 @@ constexpr wchar_t kFormClass[] = L"TaveloForm";
 constexpr wchar_t kHiddenClass[] = L"TaveloHidden";
 constexpr UINT kEndProgramMessage = WM_APP + 1;
 constexpr UINT kRunRoutineMessage = WM_APP + 2;
+constexpr UINT kActivationMessage = WM_APP + 3;
 constexpr wchar_t kControlProp[] = L"TaveloControl";
 
 struct ResolvedBinding {
@@ -168,9 +169,23 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             DeliverEvent(*w, kWindowItself, EventKind::SizeChanged);
             break;
         case WM_ACTIVATE:
-            DeliverEvent(*w, kWindowItself,
-                         LOWORD(wp) == WA_INACTIVE ? EventKind::Deactivated : EventKind::Activated);
+            // Delivered once the message that activated the window has been
+            // handled: a handler that pumps messages (the docking wait) would
+            // otherwise hand a control the release of an activating click
+            // before its press, and the click would be lost. Changes while an
+            // activation handler runs raise nothing, and one is pending at most.
+            if (R().inActivationHandler) break;
+            w->pendingActive = LOWORD(wp) != WA_INACTIVE;
+            if (!w->activationPending) {
+                w->activationPending = true;
+                PostMessageW(hwnd, kActivationMessage, 0, 0);
+            }
             break;
+        case kActivationMessage:
+            w->activationPending = false;
+            DeliverEvent(*w, kWindowItself,
+                         w->pendingActive ? EventKind::Activated : EventKind::Deactivated);
+            return 0;
         case WM_LBUTTONDOWN: {
             if (w->def->moveByPressingAnywhere) {
                 POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
