@@ -20,7 +20,8 @@ winenv_locale() {
             mkdir -p "$dir"
             localedef -i zh_CN -f UTF-8 "$dir/zh_CN.UTF-8" >/dev/null 2>&1 || true
         fi
-        export LOCPATH="$dir" LC_ALL=zh_CN.UTF-8
+        # (bash itself cannot load a locale from LOCPATH and would warn; Wine can)
+        { export LOCPATH="$dir" LC_ALL=zh_CN.UTF-8; } 2>/dev/null
     else
         export LC_ALL=C.UTF-8
         unset LOCPATH

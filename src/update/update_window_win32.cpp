@@ -11,6 +11,8 @@
 using namespace forms;
 
 std::atomic<double> updateFileSize{0.0};
+// One 64-bit store and load, no lock (cmpxchg8b on x86).
+static_assert(std::atomic<double>::is_always_lock_free);
 
 namespace {
 
