@@ -24,6 +24,13 @@ size_t NextBoundary(std::string_view text, size_t pos) {
 
 // The first character boundary at or after pos, walking from boundary `from`.
 size_t BoundaryAtOrAfter(std::string_view text, size_t from, size_t pos) {
+    // A byte below 0x80 always ends a character, so the walk may start right
+    // after the last such byte before pos instead of at `from`.
+    if (pos <= text.size()) {
+        size_t p = pos;
+        while (p > from && IsLeadByte(text[p - 1])) --p;
+        from = p;
+    }
     while (from < pos && from < text.size()) from = NextBoundary(text, from);
     return from;
 }

@@ -236,8 +236,8 @@ int GetIntProperty(ControlRef ref, int number) {
 
 Text GetText(ControlRef ref) {
     PropertyValue v = GetProperty(ref, prop::kText);
-    const Text* t = std::get_if<Text>(&v);
-    return t ? *t : Text();
+    Text* t = std::get_if<Text>(&v);
+    return t ? std::move(*t) : Text();
 }
 
 void SetText(ControlRef ref, const Text& text) {
