@@ -72,10 +72,10 @@ COLORREF ToColorRef(Colour colour) {
     return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
 }
 
-UniqueFont CreateFontFrom(const FontSpec& spec) {
-    if (!spec.face) return nullptr;
-    std::wstring face = GbkToWide(spec.face);
-    return UniqueFont(CreateFontW(-spec.height, 0, 0, 0, spec.weight, FALSE, FALSE, FALSE,
+UniqueFont CreateFontFrom(const FontSpec& font) {
+    if (!font.face) return nullptr;
+    std::wstring face = GbkToWide(font.face);
+    return UniqueFont(CreateFontW(-font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE,
                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                   PROOF_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
 }

@@ -47,7 +47,7 @@ class MemoryDc {
 
 COLORREF ToColorRef(Colour colour);
 // The font of a definition; nullptr (and the default GUI font) without a face.
-UniqueFont CreateFontFrom(const FontSpec& spec);
+UniqueFont CreateFontFrom(const FontSpec& font);
 HFONT FontOrDefault(const UniqueFont& font);
 
 // A picture of the program's resources as a bitmap: JPEG pictures decoded,
