@@ -12,6 +12,7 @@
 #include "player/url_escape.h"
 #include "polling.h"
 #include "running_program.h"
+#include "screenshot_scene.h"
 #include "user_input.h"
 
 namespace {
@@ -82,18 +83,10 @@ TEST_F(SampleServiceTest, DoubleClickPlaysAnEntryOfTheSampleCatalogue) {
 // takes the screenshot. The script names a folder in TAVELO_SCENE_DIR; this
 // writes "ready" there with the rectangle to keep and waits for "taken".
 TEST_F(SampleServiceTest, ScreenshotScene) {
-    const char* dir = std::getenv("TAVELO_SCENE_DIR");
+    const char* dir = SceneFolder();
     if (!dir) GTEST_SKIP() << "run by the screenshot script";
     ASSERT_TRUE(WaitUntil([&] { return VisiblePrompt() != nullptr; }));
-    RECT m = ScreenRectOf(program_.Main()), l = ScreenRectOf(program_.List());
-    const std::wstring folder = WinePath(dir);
-    if (FILE* f = _wfopen((folder + L"\\ready").c_str(), L"w")) {
-        std::fprintf(f, "%ldx%ld+%ld+%ld\n", m.right - l.left, m.bottom - m.top, l.left, m.top);
-        std::fclose(f);
-    }
-    const std::wstring taken = folder + L"\\taken";
-    EXPECT_TRUE(WaitUntil(
-        [&] { return GetFileAttributesW(taken.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+    EXPECT_TRUE(HoldSceneForScreenshot(program_, dir));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "control_finder.h"
 #include "polling.h"
 #include "running_program.h"
+#include "screenshot_scene.h"
 #include "user_input.h"
 
 namespace {
@@ -160,7 +161,7 @@ TEST_F(UpdateRoad, AProgramFolderBeyondThePathBufferIsAFailedUpdate) {
 // Not a check: holds the update window with its full bar and "下载完成" still
 // while the screenshot script takes the picture (see screenshot.sh).
 TEST_F(UpdateRoad, ScreenshotScene) {
-    const char* dir = std::getenv("TAVELO_SCENE_DIR");
+    const char* dir = SceneFolder();
     if (!dir) GTEST_SKIP() << "run by the screenshot script";
     std::wstring exe = ProgramCopyIn(L"screenshot");
     server_.Serve("/Tavelo.exe", {200, ReadAll(exe), "application/octet-stream"});
@@ -171,15 +172,7 @@ TEST_F(UpdateRoad, ScreenshotScene) {
     ASSERT_TRUE(WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) == 100; }, 15000));
     HWND box = program_.WaitForTopLevel(L"提示", 20000);
     ASSERT_NE(box, nullptr);
-    RECT m = ScreenRectOf(program_.Main()), l = ScreenRectOf(program_.List());
-    const std::wstring folder = WinePath(dir);
-    if (FILE* f = _wfopen((folder + L"\\ready").c_str(), L"w")) {
-        std::fprintf(f, "%ldx%ld+%ld+%ld\n", m.right - l.left, m.bottom - m.top, l.left, m.top);
-        std::fclose(f);
-    }
-    const std::wstring taken = folder + L"\\taken";
-    EXPECT_TRUE(WaitUntil(
-        [&] { return GetFileAttributesW(taken.c_str()) != INVALID_FILE_ATTRIBUTES; }, 60000));
+    EXPECT_TRUE(HoldSceneForScreenshot(program_, dir));
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     DWORD code = 0;
     EXPECT_TRUE(program_.WaitForExitCode(&code));
