@@ -368,7 +368,9 @@ void RunEndSequence(int exitCode) {
     rt.bigIcon.reset();
     rt.smallIcon.reset();
     if (rt.oleReady) OleUninitialize();
-    ExitProcess(static_cast<UINT>(exitCode));
+    // Terminated, not exited: the download's threads may be anywhere, and a
+    // lock one of them held must not stall the libraries' detach handlers.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
 }
 
 }  // namespace
@@ -534,7 +536,7 @@ void PumpWaitingMessages() {
 void EndProgram(int exitCode) {
     Runtime& rt = R();
     if (GetCurrentThreadId() != rt.uiThread) {
-        if (!rt.hiddenWindow) ExitProcess(static_cast<UINT>(exitCode));
+        if (!rt.hiddenWindow) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
         SendMessageW(rt.hiddenWindow, kEndProgramMessage, static_cast<WPARAM>(exitCode), 0);
         // The user-interface thread ends the process; this thread waits for it.
         for (;;) Sleep(INFINITE);

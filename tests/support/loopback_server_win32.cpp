@@ -58,8 +58,8 @@ bool LoopbackServer::Start(uint16_t port) {
 
 void LoopbackServer::Stop() {
     if (!running_.exchange(false)) return;
-    closesocket(static_cast<SOCKET>(listener_));
     if (acceptThread_.joinable()) acceptThread_.join();
+    closesocket(static_cast<SOCKET>(listener_));
     for (std::thread& t : workers_)
         if (t.joinable()) t.join();
     workers_.clear();
@@ -86,9 +86,25 @@ bool LoopbackServer::SawRequestFor(const std::string& path) const {
 }
 
 void LoopbackServer::AcceptLoop() {
+    // Waits in short steps: closing the socket does not wake a blocked accept
+    // everywhere, and Stop must not hang.
+    SOCKET listener = static_cast<SOCKET>(listener_);
     while (running_) {
-        SOCKET client = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(listener, &ready);
+        timeval step{0, 100 * 1000};
+        int n = select(0, &ready, nullptr, nullptr, &step);
+        if (n < 0) break;
+        if (n == 0) continue;
+        SOCKET client = accept(listener, nullptr, nullptr);
         if (client == INVALID_SOCKET) break;
+        // A client that stops reading or sending does not hold a worker for ever.
+        DWORD limitMs = 10000;
+        setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limitMs),
+                   sizeof(limitMs));
+        setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&limitMs),
+                   sizeof(limitMs));
         workers_.emplace_back(&LoopbackServer::Answer, this, static_cast<uintptr_t>(client));
     }
 }
