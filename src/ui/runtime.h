@@ -24,6 +24,8 @@ using HandlerTable = std::array<HandlerRoutine, static_cast<size_t>(HandlerId::C
 // definitions cannot be read.
 bool PrepareRuntime(const HandlerTable& handlers);
 void SetExitHook(void (*hook)());
+// A service's release, run by the end sequence after the exit hook (newest first).
+void AddShutdownStep(void (*step)());
 
 // Loads a window; a modal load returns only after the window has been closed.
 bool LoadWindow(WindowId window, bool modal);

@@ -7,7 +7,5 @@
 
 // Registers the window classes of the control kinds.
 bool RegisterControlClasses();
-// Runs at the end of the program, after the exit hook, newest first.
-void AddShutdownStep(void (*step)());
 WindowState& WindowStateOf(WindowId id);
 HWND HiddenWindow();
