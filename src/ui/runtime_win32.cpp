@@ -41,6 +41,7 @@ struct Runtime {
     int suppressCount = 0;
     bool ending = false;
     bool inActivationHandler = false;
+    int moveLoops = 0;  // the system's move or size loops running on this thread
     bool oleReady = false;
     Text programDirectory;
     Text programFileName;
@@ -231,6 +232,12 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
             return 0;
         }
+        case WM_ENTERSIZEMOVE:
+            ++R().moveLoops;
+            break;
+        case WM_EXITSIZEMOVE:
+            if (R().moveLoops > 0) --R().moveLoops;
+            break;
         case WM_CLOSE:
             CloseRequest(*w);
             return 0;
@@ -522,6 +529,22 @@ int RunEventLoop() {
 
 void PumpWaitingMessages() {
     MSG msg;
+    if (R().moveLoops > 0) {
+        // Inside the system's move loop (a handler of a move waits), the mouse
+        // input is the loop's: taken here, the loop would miss the pointer's
+        // moves and the release, and the window would lag or keep following.
+        for (UINT low : {0u, static_cast<UINT>(WM_MOUSELAST) + 1}) {
+            UINT high = low == 0 ? WM_MOUSEFIRST - 1 : 0xFFFFFFFFu;
+            while (PeekMessageW(&msg, nullptr, low, high, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) {
+                    PostQuitMessage(static_cast<int>(msg.wParam));
+                    return;
+                }
+                DispatchOne(msg);
+            }
+        }
+        return;
+    }
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (msg.message == WM_QUIT) return;
         if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
