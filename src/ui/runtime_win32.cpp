@@ -33,7 +33,7 @@ struct Runtime {
     HandlerTable handlers{};
     std::array<WindowState, kWindowCount> windows;
     std::array<std::vector<ResolvedBinding>, kWindowCount> bindings;
-    std::vector<WindowId> loadOrder;
+    std::vector<WindowId> loadOrder;  // the windows loaded so far, in loading order
     HWND hiddenWindow = nullptr;
     DWORD uiThread = 0;
     void (*exitHook)() = nullptr;
@@ -47,7 +47,6 @@ struct Runtime {
     Text programFileName;
     UniqueIcon bigIcon, smallIcon;
     std::vector<void (*)()> shutdownSteps;
-    UniqueBrush formBrushes[kWindowCount];
 };
 
 Runtime& R() {
