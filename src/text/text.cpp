@@ -35,11 +35,30 @@ size_t BoundaryAtOrAfter(std::string_view text, size_t from, size_t pos) {
     return from;
 }
 
+// 0-based offset of the first occurrence of sought at or after from, or npos.
+size_t SearchBytes(std::string_view text, std::string_view sought, size_t from) {
+    const size_t m = sought.size();
+    if (from > text.size() || text.size() - from < 1024 || m < 4) return text.find(sought, from);
+    // Horspool: GBK texts repeat the same lead bytes again and again, so a
+    // scan that stops at every byte like the first one stops very often;
+    // this one moves on by up to the sought text's length.
+    size_t skip[256];
+    for (size_t& step : skip) step = m;
+    for (size_t i = 0; i + 1 < m; ++i) skip[static_cast<unsigned char>(sought[i])] = m - 1 - i;
+    const char last = sought[m - 1];
+    for (size_t pos = from; pos + m <= text.size();) {
+        const char c = text[pos + m - 1];
+        if (c == last && std::memcmp(text.data() + pos, sought.data(), m - 1) == 0) return pos;
+        pos += skip[static_cast<unsigned char>(c)];
+    }
+    return std::string_view::npos;
+}
+
 // 0-based offset of the first occurrence of sought that starts on a character
 // boundary at or after `cursor` (itself a boundary), or npos. sought is not empty.
 size_t FindAligned(std::string_view text, std::string_view sought, size_t cursor) {
     while (cursor + sought.size() <= text.size()) {
-        size_t candidate = text.find(sought, cursor);
+        size_t candidate = SearchBytes(text, sought, cursor);
         if (candidate == std::string_view::npos) return candidate;
         cursor = BoundaryAtOrAfter(text, cursor, candidate);
         if (cursor == candidate) return candidate;
