@@ -66,6 +66,7 @@ struct Recorded {
     int event;
     intptr_t a;
     int32_t value;
+    std::thread::id thread;
 };
 
 // The routines get no context pointer: one recorder per test process.
@@ -83,7 +84,7 @@ struct Recorder {
 
 int32_t Record(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task) {
     std::lock_guard lock(recorder.mutex);
-    recorder.events.push_back({event, a, value});
+    recorder.events.push_back({event, a, value, std::this_thread::get_id()});
     if (event == 3) recorder.pathInUse = reinterpret_cast<const char*>(extra);
     if (event == 18 && !recorder.rewrittenPath.empty()) {
         std::snprintf(TaskLocalPath(task), kLocalPathBuffer, "%s", recorder.rewrittenPath.c_str());
@@ -298,9 +299,19 @@ TEST_F(DownloadTest, AnExistingFileGetsTheNextFreeNumber) {
     EXPECT_EQ(LocalFileSize(first), 7);
     EXPECT_EQ(LocalFileSize(second), 5000);
     {
+        // 18 comes directly on the connection's thread, 5 through the task's queue.
         std::lock_guard lock(recorder.mutex);
-        ASSERT_FALSE(recorder.events.empty());
-        EXPECT_EQ(recorder.events.front().event, 5);  // 18 came directly, not queued
+        auto find = [](int event) {
+            for (const Recorded& r : recorder.events)
+                if (r.event == event) return &r;
+            return static_cast<const Recorded*>(nullptr);
+        };
+        const Recorded* existing = find(18);
+        const Recorded* started = find(5);
+        ASSERT_NE(existing, nullptr);
+        ASSERT_NE(started, nullptr);
+        EXPECT_EQ(existing->a, 7);  // the size of the file already there
+        EXPECT_NE(existing->thread, started->thread);
     }
     for (const std::string& p : {wanted, first, second}) RemoveLocalFile(p);
 }
