@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "player/browser_hooks.h"
+#include "player/browser_hooks_win32.h"
 #include "update/update_window.h"
 
 Download* downloader = nullptr;

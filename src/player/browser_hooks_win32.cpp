@@ -1,4 +1,4 @@
-#include "player/browser_hooks.h"
+#include "player/browser_hooks_win32.h"
 
 #include "ui/runtime.h"
 

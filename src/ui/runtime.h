@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "text/text.h"
-#include "ui/windows.h"
+#include "ui/forms.h"
 
 struct EventArgs {
     int keyCode = 0;   // key pressed

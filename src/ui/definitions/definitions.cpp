@@ -1,4 +1,4 @@
-#include "ui/windows.h"
+#include "ui/forms.h"
 
 const WindowDef& DefinitionOf(WindowId id) {
     switch (id) {

@@ -6,7 +6,7 @@
 #include <ocidl.h>
 
 #include "catalogue/catalogue_search.h"
-#include "player/browser_hooks.h"
+#include "player/browser_hooks_win32.h"
 #include "program_fixture_win32.h"
 #include "ui/encoding_win32.h"
 
