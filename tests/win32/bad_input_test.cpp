@@ -82,8 +82,7 @@ TEST_F(ProgramTest, ATenMegabyteClipboardIsPastedAndPlayed) {
     ClickControl(WindowHandle(MainWindow::图形按钮1));
     PumpFor(200);
     Text address = GetText(MainWindow::编辑框2);
-    EXPECT_EQ(address.size(),
-              std::string("http://127.0.0.1:18770/index1.php#!u=").size() + big.size());
+    EXPECT_EQ(address.size(), TestServiceAddress("/index1.php#!u=").size() + big.size());
     EXPECT_TRUE(IsLoaded(WindowId::Main));
 }
 

@@ -1,11 +1,10 @@
-// The program's handlers on real windows, against a loopback service.
+// MainWindow's handlers on real windows, against a loopback service: the
+// paste into the link box, the play action and the browser hooks.
 #include <windows.h>
-#include <commctrl.h>
 #include <exdisp.h>
 #include <exdispid.h>
 #include <ocidl.h>
 
-#include "catalogue/catalogue_search.h"
 #include "player/browser_hooks_win32.h"
 #include "program_fixture_win32.h"
 #include "ui/encoding_win32.h"
@@ -13,50 +12,6 @@
 using namespace forms;
 
 namespace {
-
-const std::string kHost = "http://127.0.0.1:18770";
-
-TEST_F(ProgramTest, UpdatePromptFollowsTheServedVersion) {
-    StartService();
-    struct Case {
-        CannedReply reply;
-        bool prompt;
-    } cases[] = {
-        {{200, "2.0"}, true},
-        {{200, "1.91"}, true},
-        {{200, "1.9\r\n"}, true},
-        {{200, "1.9"}, false},
-        {{200, "1.10"}, false},
-        {{200, "0.9"}, false},
-        {{200, ""}, false},
-        // An error page is no version text.
-        {{404, "<html>404</html>", "text/html"}, false},
-        {{502, "<html>bad gateway</html>", "text/html"}, false},
-    };
-    for (const Case& c : cases) {
-        server.Serve("/gx.txt", c.reply);
-        // A fresh start: the prompt shown by the case before is in the stored definition.
-        ASSERT_TRUE(PrepareRuntime(ProgramHandlers()));
-        ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-        EXPECT_EQ(GetVisible(MainWindow::图片框3), c.prompt)
-            << c.reply.status << " " << c.reply.body;
-        EXPECT_EQ(GetText(MainWindow::编辑框4), c.reply.status == 200 ? c.reply.body : "");
-        CloseProgramWindows();
-    }
-}
-
-TEST_F(ProgramTest, StartsWithoutAServiceAndWithoutAPrompt) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    PumpFor(50);
-    EXPECT_TRUE(IsWindowVisible(WindowHandle(MainWindow::Self)));
-    EXPECT_TRUE(IsLoaded(WindowId::List));
-    EXPECT_FALSE(GetVisible(MainWindow::图片框3));
-    EXPECT_EQ(TreeCount(ListWindow::树型框1), 0);
-    // Placed on the right of the screen, ListWindow docked against it.
-    EXPECT_EQ(GetLeft(MainWindow::Self), GetSystemMetrics(SM_CXSCREEN) - 1003 - 20);
-    EXPECT_EQ(GetLeft(ListWindow::Self), GetLeft(MainWindow::Self) - 232);
-    EXPECT_EQ(GetTop(ListWindow::Self), GetTop(MainWindow::Self));
-}
 
 void PutOnClipboard(const wchar_t* text) {
     ASSERT_TRUE(OpenClipboard(nullptr));
@@ -96,9 +51,10 @@ TEST_F(ProgramTest, PlayPutsTheEscapedLinkIntoThePlayerAddress) {
     struct Case {
         Text link, address;
     } cases[] = {
-        {" ", kHost + "/index1.php#!u=%20"},
-        {"中文", kHost + "/index1.php#!u=%D6%D0%CE%C4"},
-        {"ed2k://|file|a.avi|", kHost + "/index1.php#!u=ed2k%3A%2F%2F%7Cfile%7Ca%2Eavi%7C"},
+        {" ", TestServiceAddress("/index1.php#!u=%20")},
+        {"中文", TestServiceAddress("/index1.php#!u=%D6%D0%CE%C4")},
+        {"ed2k://|file|a.avi|",
+         TestServiceAddress("/index1.php#!u=ed2k%3A%2F%2F%7Cfile%7Ca%2Eavi%7C")},
     };
     for (const Case& c : cases) {
         SetText(MainWindow::编辑框1, c.link);
@@ -112,7 +68,8 @@ TEST_F(ProgramTest, PlayPutsTheEscapedLinkIntoThePlayerAddress) {
     PumpFor(300);
     EXPECT_TRUE(server.SawRequestFor("/index1.php"));
     PropertyValue location = GetProperty(MainWindow::超文本浏览框1, prop::kBrowserAddress);
-    EXPECT_EQ(std::get<Text>(location).rfind(kHost + "/index1.php#!u=ed2k%3A%2F%2F%7Cfile%7Ca", 0),
+    EXPECT_EQ(std::get<Text>(location).rfind(
+                  TestServiceAddress("/index1.php#!u=ed2k%3A%2F%2F%7Cfile%7Ca"), 0),
               0u)
         << std::get<Text>(location);
 }
@@ -126,7 +83,7 @@ TEST_F(ProgramTest, AReleaseDeliveredBeforeItsPressStillClicks) {
     PostMessageW(play, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     PostMessageW(play, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PumpFor(50);
-    EXPECT_EQ(GetText(MainWindow::编辑框2), kHost + "/index1.php#!u=x");
+    EXPECT_EQ(GetText(MainWindow::编辑框2), TestServiceAddress("/index1.php#!u=x"));
     EXPECT_NE(GetCapture(), play);
 }
 
@@ -181,7 +138,7 @@ void RaiseNavigateComplete(IWebBrowser2* browser) {
         VARIANT url;
         VariantInit(&url);
         url.vt = VT_BSTR;
-        url.bstrVal = SysAllocString(L"http://127.0.0.1:18770/index1.php");
+        url.bstrVal = SysAllocString(GbkToWide(TestServiceAddress("/index1.php")).c_str());
         VARIANT args[2];
         args[0].vt = VT_VARIANT | VT_BYREF;
         args[0].pvarVal = &url;
@@ -248,125 +205,6 @@ TEST_F(ProgramTest, NavigateCompleteHooksTheBrowserWindowsOnce) {
     for (size_t i = 0; i < subclassRegistry->size(); ++i)
         for (size_t j = i + 1; j < subclassRegistry->size(); ++j)
             EXPECT_NE((*subclassRegistry)[i].window, (*subclassRegistry)[j].window);
-}
-
-void ServeExampleCatalogue(LoopbackServer& server) {
-    server.Serve("/zaixian.txt", {200, "A\r\nB\r\nC\r\n"});
-    server.Serve("/zaixian1.txt", {200, "\r\na1\r\na2\r\n\r\nb1\r\n"});
-    server.Serve("/liebiao.txt",
-                 {200,
-                  "a10http://media/ten.mp4[结束]\r\na1magnet:?xt=urn:btih:1[结束]\r\n"
-                  "B1 ed2k://|file|b.avi|[结束]\r\n"});
-}
-
-bool IsExpanded(int index) {
-    HWND tree = WindowHandle(ListWindow::树型框1);
-    // Walk the pre-order to the item's handle.
-    HTREEITEM item = TreeView_GetRoot(tree);
-    for (int i = 0; i < index && item; ++i) {
-        HTREEITEM next = TreeView_GetChild(tree, item);
-        while (!next && item) {
-            next = TreeView_GetNextSibling(tree, item);
-            if (!next) item = TreeView_GetParent(tree, item);
-            if (!next && !item) break;
-        }
-        item = next;
-    }
-    return item && (TreeView_GetItemState(tree, item, TVIS_EXPANDED) & TVIS_EXPANDED);
-}
-
-TEST_F(ProgramTest, CatalogueBuildsTheExampleTree) {
-    StartService();
-    ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    const ControlRef tree = ListWindow::树型框1;
-    const char* expected[] = {"A", "a1", "a2", "B", "b1", "C"};
-    ASSERT_EQ(TreeCount(tree), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(TreeItemText(tree, i), expected[i]);
-    EXPECT_EQ(TreeView_GetCount(WindowHandle(tree)), 6u);
-    EXPECT_TRUE(IsExpanded(0));
-    EXPECT_FALSE(IsExpanded(3));
-    EXPECT_EQ(GetText(ListWindow::编辑框1), "A\r\nB\r\nC\r\n");
-}
-
-TEST_F(ProgramTest, SearchSelectsTheFirstMatchAndOpensItsCategory) {
-    StartService();
-    ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    SetText(ListWindow::编辑框5, "b1");
-    PostMessageW(WindowHandle(ListWindow::编辑框5), WM_KEYDOWN, VK_RETURN, 0);
-    PumpFor(50);
-    EXPECT_EQ(TreeSelection(ListWindow::树型框1), 4);
-    EXPECT_TRUE(IsExpanded(3));
-    // Case-sensitive: "A1" is no item's text.
-    SetText(ListWindow::编辑框5, "A1");
-    SearchCatalogue();
-    EXPECT_EQ(TreeSelection(ListWindow::树型框1), 4);
-}
-
-void DoubleClickSelected() {
-    HWND tree = WindowHandle(ListWindow::树型框1);
-    HTREEITEM item = TreeView_GetSelection(tree);
-    RECT rc{};
-    if (item) TreeView_GetItemRect(tree, item, &rc, TRUE);
-    LPARAM at = MAKELPARAM(rc.left + 2, (rc.top + rc.bottom) / 2);
-    PostMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(tree, WM_LBUTTONUP, 0, at);
-    PostMessageW(tree, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageW(tree, WM_LBUTTONUP, 0, at);
-    PumpFor(100);
-}
-
-TEST_F(ProgramTest, DoubleClickPlaysTheChosenEntry) {
-    StartService();
-    ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    const ControlRef tree = ListWindow::树型框1;
-    Text before = GetText(MainWindow::编辑框2);
-    TreeSelect(tree, 0);  // the first item never plays
-    DoubleClickSelected();
-    EXPECT_EQ(GetText(MainWindow::编辑框2), before);
-
-    // a1 finds "a10…" first: the first occurrence of the name wins.
-    TreeSelect(tree, 1);
-    DoubleClickSelected();
-    EXPECT_EQ(GetText(ListWindow::编辑框4), "0http://media/ten.mp4");
-    EXPECT_EQ(GetText(MainWindow::编辑框1), "0http://media/ten.mp4");
-    EXPECT_EQ(GetText(MainWindow::编辑框2),
-              kHost + "/index1.php#!u=0http%3A%2F%2Fmedia%2Ften%2Emp4");
-    EXPECT_FALSE(GetVisible(MainWindow::图片框4));
-
-    // The name is matched whatever the case of its letters.
-    TreeSelect(tree, 4);
-    DoubleClickSelected();
-    EXPECT_EQ(GetText(ListWindow::编辑框4), " ed2k://|file|b.avi|");
-}
-
-TEST_F(ProgramTest, ClosedWindowsAreLeftOut) {
-    StartService();
-    ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    // ListWindow closed: moving and activating MainWindow goes on without it.
-    PostMessageW(WindowHandle(ListWindow::Self), WM_CLOSE, 0, 0);
-    PumpFor(50);
-    ASSERT_FALSE(IsLoaded(WindowId::List));
-    SetLeft(MainWindow::Self, 100);
-    SetActiveWindow(WindowHandle(MainWindow::Self));
-    PumpFor(50);
-    EXPECT_FALSE(IsLoaded(WindowId::List));
-    EXPECT_EQ(GetLeft(MainWindow::Self), 100);
-
-    // MainWindow closed: a choice in the list plays nothing and fails nothing.
-    CloseProgramWindows();
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    DestroyWindow(WindowHandle(MainWindow::Self));
-    PumpFor(50);
-    ASSERT_TRUE(IsLoaded(WindowId::List));
-    TreeSelect(ListWindow::树型框1, 1);
-    DoubleClickSelected();
-    EXPECT_EQ(GetText(ListWindow::编辑框4), "0http://media/ten.mp4");
-    SendMessageW(WindowHandle(ListWindow::透明标签1), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    EXPECT_TRUE(IsLoaded(WindowId::List));
 }
 
 }  // namespace

@@ -7,12 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "../support/loopback_server_win32.h"
 #include "app/globals.h"
 #include "app/program_main.h"
+#include "ui/encoding_win32.h"
 #include "ui/runtime.h"
 
+// The loopback port of the test service, the one place it is written.
 inline constexpr uint16_t kTestServicePort = 18770;
+inline const Text kTestServiceHost = "127.0.0.1:" + std::to_string(kTestServicePort);
+
+// An address on the test service, as the program builds its addresses.
+inline Text TestServiceAddress(std::string_view path) {
+    return "http://" + kTestServiceHost + Text(path);
+}
 
 // Dispatches what arrives for about ms milliseconds.
 inline void PumpFor(int ms) {
@@ -21,6 +32,10 @@ inline void PumpFor(int ms) {
         PumpWaitingMessages();
         Sleep(5);
     } while (static_cast<int32_t>(GetTickCount() - end) < 0);
+}
+
+inline bool FileExists(const Text& path) {
+    return GetFileAttributesW(GbkToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 inline void CloseProgramWindows() {

@@ -12,8 +12,33 @@ using namespace forms;
 
 namespace {
 
-bool FileExists(const Text& path) {
-    return GetFileAttributesW(GbkToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+TEST_F(ProgramTest, UpdatePromptFollowsTheServedVersion) {
+    StartService();
+    struct Case {
+        CannedReply reply;
+        bool prompt;
+    } cases[] = {
+        {{200, "2.0"}, true},
+        {{200, "1.91"}, true},
+        {{200, "1.9\r\n"}, true},
+        {{200, "1.9"}, false},
+        {{200, "1.10"}, false},
+        {{200, "0.9"}, false},
+        {{200, ""}, false},
+        // An error page is no version text.
+        {{404, "<html>404</html>", "text/html"}, false},
+        {{502, "<html>bad gateway</html>", "text/html"}, false},
+    };
+    for (const Case& c : cases) {
+        server.Serve("/gx.txt", c.reply);
+        // A fresh start: the prompt shown by the case before is in the stored definition.
+        ASSERT_TRUE(PrepareRuntime(ProgramHandlers()));
+        ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+        EXPECT_EQ(GetVisible(MainWindow::图片框3), c.prompt)
+            << c.reply.status << " " << c.reply.body;
+        EXPECT_EQ(GetText(MainWindow::编辑框4), c.reply.status == 200 ? c.reply.body : "");
+        CloseProgramWindows();
+    }
 }
 
 TEST_F(ProgramTest, NoHidesThePrompt) {
