@@ -15,6 +15,7 @@
 #include "../../tests/support/loopback_server_win32.h"
 #include "app/globals.h"
 #include "app/program_main.h"
+#include "app/spanning_handlers.h"
 #include "bench_timing_win32.h"
 #include "generated_catalogue.h"
 #include "catalogue/catalogue_load.h"
@@ -22,7 +23,6 @@
 #include "catalogue/text_between.h"
 #include "catalogue/tree_build.h"
 #include "net/remote_text_win32.h"
-#include "net/service_host.h"
 #include "player/play_action.h"
 #include "ui/runtime.h"
 
@@ -157,7 +157,7 @@ bool Run(int runs) {
     HandlerTable handlers = ProgramHandlers();
     gListWindowCreated = handlers[static_cast<size_t>(HandlerId::ListWindowCreated)];
     handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
-    if (!PrepareRuntime(handlers)) return Fail("PrepareRuntime");
+    if (!PrepareRuntime(handlers, TAVELO_SERVICE_HOST)) return Fail("PrepareRuntime");
     InitGlobals();
     SetExitHook(OnProgramExit);
     const Memory beforeLoad = ProcessMemory();

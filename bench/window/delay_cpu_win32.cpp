@@ -16,7 +16,6 @@
 #include "app/globals.h"
 #include "app/program_main.h"
 #include "bench_timing_win32.h"
-#include "player/play_action.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -58,7 +57,7 @@ void Settle(int ms) {
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     if (runs < 1) runs = 1;
-    if (!PrepareRuntime(ProgramHandlers())) return 1;
+    if (!PrepareRuntime(ProgramHandlers(), TAVELO_SERVICE_HOST)) return 1;
     InitGlobals();
     SetExitHook(OnProgramExit);
     if (!LoadWindow(WindowId::Main, false)) return 1;

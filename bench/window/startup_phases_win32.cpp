@@ -9,7 +9,6 @@
 #include "app/globals.h"
 #include "app/program_main.h"
 #include "bench_timing_win32.h"
-#include "player/main_window_shell.h"
 #include "ui/runtime.h"
 #include "update/version_check.h"
 
@@ -62,7 +61,7 @@ int main() {
     handlers[static_cast<size_t>(HandlerId::MainWindowCreated)] = TimedMainWindowCreated;
     handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
 
-    if (!PrepareRuntime(handlers)) return 1;
+    if (!PrepareRuntime(handlers, TAVELO_SERVICE_HOST)) return 1;
     const double prepared = NowMs();
     InitGlobals();
     SetExitHook(OnProgramExit);

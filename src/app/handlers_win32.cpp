@@ -1,6 +1,7 @@
 // Binds the handler identifiers of the window definitions to the routines of
 // the subsystems.
 #include "app/program_main.h"
+#include "app/spanning_handlers.h"
 #include "catalogue/catalogue_load.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/docking.h"

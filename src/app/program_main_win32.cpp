@@ -3,8 +3,9 @@
 #include "app/globals.h"
 #include "net/remote_text_win32.h"
 
-int ProgramMain() {
-    if (!PrepareRuntime(ProgramHandlers())) FailStart("无法读取窗口定义，程序无法启动。");
+int ProgramMain(std::string_view serviceHost) {
+    if (!PrepareRuntime(ProgramHandlers(), serviceHost))
+        FailStart("无法读取窗口定义，程序无法启动。");
     // The HTTP client is opened by the first fetch and closed at the end.
     AddShutdownStep(CloseHttpClient);
     InitGlobals();

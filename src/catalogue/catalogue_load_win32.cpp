@@ -2,7 +2,6 @@
 
 #include "catalogue/tree_build.h"
 #include "net/remote_text_win32.h"
-#include "net/service_host.h"
 #include "ui/runtime.h"
 
 using namespace forms;

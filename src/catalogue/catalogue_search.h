@@ -1,7 +1,12 @@
-// Searching the catalogue tree and playing a chosen entry.
+// Searching the catalogue tree and looking up the link of a chosen entry.
 #pragma once
+
+#include "text/text.h"
 
 void SearchCatalogue();
 void SearchKeyPressed(int keyCode);
 void SearchButtonClicked();
-void EntryDoubleClicked();
+// The first half of a double-click in the tree: the selected entry's link,
+// looked up in the link file and kept in ListWindow.编辑框4; the empty text
+// when there is nothing to play. app/ hands it to the player.
+Text LookUpChosenEntry();

@@ -1,7 +1,6 @@
 #include "catalogue/catalogue_search.h"
 
 #include "catalogue/text_between.h"
-#include "player/play_action.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -31,18 +30,13 @@ void SearchButtonClicked() {
     SearchCatalogue();
 }
 
-void EntryDoubleClicked() {
+Text LookUpChosenEntry() {
     const ControlRef tree = ListWindow::树型框1;
     int selected = TreeSelection(tree);
     // Nothing selected (-1), or the first item, normally the first category.
-    if (selected <= 0) return;
+    if (selected <= 0) return Text();
     Text name = TreeItemText(tree, selected);
     SetText(ListWindow::编辑框4,
             TextBetween(GetText(ListWindow::编辑框3), name, "[结束]", 0, false));
-    if (GetText(ListWindow::编辑框4).empty()) return;
-    // With MainWindow closed there is nowhere to play.
-    if (!IsLoaded(WindowId::Main)) return;
-    SetVisible(MainWindow::图片框4, false);
-    SetText(MainWindow::编辑框1, GetText(ListWindow::编辑框4));
-    PlayLink(GetText(ListWindow::编辑框4));
+    return GetText(ListWindow::编辑框4);
 }

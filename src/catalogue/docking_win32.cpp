@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "player/play_action.h"
 #include "ui/runtime.h"
 
 using namespace forms;

@@ -1,7 +1,6 @@
 // The borderless MainWindow's behaviour as a window.
 #pragma once
 
-void MainWindowCreated();
 void TitleDrag();
 void MinimiseClicked();
 void CloseClicked();

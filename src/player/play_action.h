@@ -1,10 +1,10 @@
-// The play action of MainWindow, and the wait that keeps the windows live.
+// The play action of MainWindow.
 #pragma once
 
 #include "text/text.h"
 
 void PlayLink(const Text& link);
 void PlayButtonClicked();
-// Waits ms milliseconds while dispatching the window messages that arrive;
-// returns at the first check after more than ms have passed.
-void DelayWithEvents(int ms);
+// Plays a link chosen outside MainWindow (a catalogue entry): hides the logo,
+// shows the link in the link box and plays it. Nothing while MainWindow is closed.
+void PlayChosenLink(const Text& link);

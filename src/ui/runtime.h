@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "text/text.h"
@@ -21,14 +22,19 @@ using HandlerTable = std::array<HandlerRoutine, static_cast<size_t>(HandlerId::C
 
 // Start-up. Prepares COM, the program directory (made current), the hidden
 // window, the control kinds, and reads the window definitions. False when the
-// definitions cannot be read.
-bool PrepareRuntime(const HandlerTable& handlers);
+// definitions cannot be read. serviceHost ("host[:port]") is the service that
+// every remote address of the program names.
+bool PrepareRuntime(const HandlerTable& handlers, std::string_view serviceHost);
 void SetExitHook(void (*hook)());
 // A service's release, run by the end sequence after the exit hook (newest first).
 void AddShutdownStep(void (*step)());
 
 // Loads a window; a modal load returns only after the window has been closed.
 bool LoadWindow(WindowId window, bool modal);
+// Asks a loaded window to close, as its close box does. The close happens once
+// the current message has been handled, so a handler may close its own window.
+// (Not the Win32 function of that name, which minimises a window.)
+void CloseWindow(WindowId window);
 // The event loop of the program: runs until a quit request, then returns 0.
 int RunEventLoop();
 // Runs the end sequence (once, on the user-interface thread) and ends the process.
@@ -44,9 +50,15 @@ void RunOnUiThread(void (*routine)());
 // Dispatches the messages waiting in the queue until it is empty or the next
 // one is the quit message, which stays.
 void PumpWaitingMessages();
+// Waits ms milliseconds while dispatching the window messages that arrive;
+// returns at the first check after more than ms have passed.
+void DelayWithEvents(int ms);
 
 const Text& ProgramDirectory();
 const Text& ProgramFileName();
+// The service host handed to PrepareRuntime, and "http://" + it + path.
+const Text& ServiceHost();
+Text ServiceAddress(std::string_view path);
 
 bool IsLoaded(WindowId window);
 
@@ -109,6 +121,9 @@ void TreeEndUpdate(ControlRef tree);
 void BrowserRefresh(ControlRef browser);
 // The browser box's web-browser object, borrowed; nullptr while not loaded.
 struct IWebBrowser2* BrowserObject(ControlRef browser);
+
+// The clipboard's text, or the empty text when it holds none or cannot be opened.
+Text ClipboardText();
 
 // The system message box: no owner window, task-modal unless the style asks
 // for system-modal, the title "信息：" when none is given. Returns OK 0,

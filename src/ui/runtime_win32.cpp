@@ -45,6 +45,7 @@ struct Runtime {
     bool oleReady = false;
     Text programDirectory;
     Text programFileName;
+    Text serviceHost;
     UniqueIcon bigIcon, smallIcon;
     std::vector<void (*)()> shutdownSteps;
 };
@@ -389,10 +390,11 @@ void AddShutdownStep(void (*step)()) {
     R().shutdownSteps.push_back(step);
 }
 
-bool PrepareRuntime(const HandlerTable& handlers) {
+bool PrepareRuntime(const HandlerTable& handlers, std::string_view serviceHost) {
     Runtime& rt = R();
     rt.instance = GetModuleHandleW(nullptr);
     rt.handlers = handlers;
+    rt.serviceHost = Text(serviceHost);
     if (!rt.oleReady) rt.oleReady = SUCCEEDED(OleInitialize(nullptr));
     SplitProgramPath();
     rt.uiThread = GetCurrentThreadId();
@@ -433,6 +435,12 @@ const Text& ProgramDirectory() {
 }
 const Text& ProgramFileName() {
     return R().programFileName;
+}
+const Text& ServiceHost() {
+    return R().serviceHost;
+}
+Text ServiceAddress(std::string_view path) {
+    return "http://" + R().serviceHost + Text(path);
 }
 
 bool IsLoaded(WindowId window) {
@@ -515,6 +523,10 @@ bool LoadWindow(WindowId id, bool modal) {
         DispatchOne(msg);
     }
     return true;
+}
+
+void CloseWindow(WindowId id) {
+    if (HWND hwnd = R().windows[static_cast<int>(id)].hwnd) PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
 
 int RunEventLoop() {

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "net/service_host.h"
 #include "ui/encoding_win32.h"
 #include "ui/runtime.h"
 #include "update/progress_position.h"
@@ -19,7 +18,7 @@ namespace {
 // A failed download leaves the program as it was: the update window goes,
 // MainWindow takes input again and the prompt is hidden.
 void CloseUpdateWindow() {
-    if (HWND update = WindowHandle(UpdateWindow::Self)) PostMessageW(update, WM_CLOSE, 0, 0);
+    CloseWindow(WindowId::Update);
 }
 
 void ReportFailedDownload() {
@@ -31,7 +30,7 @@ void ReportFailedDownload() {
 }  // namespace
 
 void UpdateWindowCreated() {
-    updateTask->address = UpdateAddress(kServiceHost);
+    updateTask->address = UpdateAddress(ServiceHost());
     updateTask->numbers.mode = 4096;
     updateTask->numbers.stopWait = 1000;
     updateTask->numbers.connections = 5;

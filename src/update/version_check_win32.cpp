@@ -1,7 +1,6 @@
 #include "update/version_check.h"
 
 #include "net/remote_text_win32.h"
-#include "net/service_host.h"
 #include "ui/runtime.h"
 #include "update/version_order.h"
 

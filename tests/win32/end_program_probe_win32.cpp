@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     g_log = argv[2];
     if (std::strcmp(argv[1], "fail") == 0) FailStart("probe: the start failed");
-    if (!PrepareRuntime(HandlerTable{})) return 3;
+    if (!PrepareRuntime(HandlerTable{}, "127.0.0.1:9")) return 3;
     SetExitHook(ExitHook);
     Note("ui");
     if (!LoadWindow(WindowId::Main, false)) return 4;

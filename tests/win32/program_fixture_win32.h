@@ -56,7 +56,7 @@ inline void ClickControl(HWND control) {
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(PrepareRuntime(ProgramHandlers()));
+        ASSERT_TRUE(PrepareRuntime(ProgramHandlers(), kTestServiceHost));
         InitGlobals();
     }
     void TearDown() override {

@@ -14,6 +14,9 @@ using namespace forms;
 
 namespace {
 
+// The browser box's start page goes to a port where nothing listens.
+constexpr char kNoService[] = "127.0.0.1:9";
+
 std::vector<std::string> g_log;
 bool g_mainVisibleDuringCreate = true;
 int g_leftSeenAfterCreate = 0;
@@ -74,7 +77,7 @@ class RuntimeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_log.clear();
-        ASSERT_TRUE(PrepareRuntime(RecordingHandlers()));
+        ASSERT_TRUE(PrepareRuntime(RecordingHandlers(), kNoService));
     }
     void TearDown() override { CloseAll(); }
 };

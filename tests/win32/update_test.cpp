@@ -32,7 +32,7 @@ TEST_F(ProgramTest, UpdatePromptFollowsTheServedVersion) {
     for (const Case& c : cases) {
         server.Serve("/gx.txt", c.reply);
         // A fresh start: the prompt shown by the case before is in the stored definition.
-        ASSERT_TRUE(PrepareRuntime(ProgramHandlers()));
+        ASSERT_TRUE(PrepareRuntime(ProgramHandlers(), kTestServiceHost));
         ASSERT_TRUE(LoadWindow(WindowId::Main, false));
         EXPECT_EQ(GetVisible(MainWindow::图片框3), c.prompt)
             << c.reply.status << " " << c.reply.body;

@@ -3,12 +3,12 @@
 // navigates to its start address on the service.
 #include <windows.h>
 
-#include "net/service_host.h"
 #include "ui/browser/browser_host_win32.h"
 #include "ui/controls/browser_box_win32.h"
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
 #include "ui/encoding_win32.h"
+#include "ui/runtime.h"
 
 namespace {
 

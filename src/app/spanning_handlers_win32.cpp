@@ -1,0 +1,23 @@
+#include "app/spanning_handlers.h"
+
+#include <windows.h>
+
+#include "catalogue/catalogue_search.h"
+#include "player/play_action.h"
+#include "ui/encoding_win32.h"
+#include "ui/runtime.h"
+#include "update/version_check.h"
+
+using namespace forms;
+
+void MainWindowCreated() {
+    CheckForUpdate();
+    DeleteFileW(GbkToWide(ProgramDirectory() + "/gx.tmp").c_str());
+    LoadWindow(WindowId::List, false);
+    SetLeft(MainWindow::Self, GetSystemMetrics(SM_CXSCREEN) - GetWidth(MainWindow::Self) - 20);
+}
+
+void EntryDoubleClicked() {
+    const Text link = LookUpChosenEntry();
+    if (!link.empty()) PlayChosenLink(link);
+}
