@@ -19,5 +19,4 @@ endif()
 if(WIN32)
   target_compile_definitions(tavelo_options INTERFACE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
     _WIN32_WINNT=0x0601 WINVER=0x0601)
-  target_link_options(tavelo_options INTERFACE -static)
 endif()

@@ -79,11 +79,17 @@ winenv_up() {
     winenv_display_up "$size" "$dir" || return 1
     if [ ! -f "$WINEPREFIX/.tavelo-ready" ]; then
         rm -rf "$WINEPREFIX"
-        wineboot -i >"$dir/wineboot.log" 2>&1
+        # Marked ready only once every step worked: a half-made prefix is made
+        # again by the next call instead of failing every test later.
+        if ! wineboot -i >"$dir/wineboot.log" 2>&1; then
+            echo "winenv: wineboot -i failed (see $dir/wineboot.log)" >&2
+            return 1
+        fi
         wineserver -w
         # Without a window manager Wine waits 2 s on every hide or close.
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+            wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
+            { echo "winenv: could not configure the Wine prefix" >&2; return 1; }
         wineserver -w
         touch "$WINEPREFIX/.tavelo-ready"
     fi
