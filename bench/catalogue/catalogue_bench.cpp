@@ -54,8 +54,7 @@ Catalogue MakeCatalogue() {
     return c;
 }
 
-// <chrono> does not build with a GBK execution character set (its unit
-// suffixes hold a micro sign), so the clock is read directly.
+// The monotonic clock, read directly.
 double NowMicroseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -1,5 +1,5 @@
-// Clocks and medians for the window benchmarks. <chrono> does not build with
-// a GBK execution character set, so the counters are read directly.
+// Clocks and medians for the window benchmarks: the performance counter, read
+// directly.
 #pragma once
 
 #include <windows.h>

@@ -1,8 +1,9 @@
 #include "update/download/download.h"
 
+#include <chrono>
 #include <cstring>
 #include <system_error>
-#include <thread>  // clocks; the full <chrono> header does not build with a GBK execution charset
+#include <thread>
 
 #include "update/download/download_task.h"
 #include "update/download/http_request.h"

@@ -1,9 +1,9 @@
 // One connection of a download task: request, reply header, receiving into
 // the mapped file, retries, and taking further parts.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
-#include <thread>  // clocks; the full <chrono> header does not build with a GBK execution charset
 #include <thread>
 
 #include "update/download/download_task.h"

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>  // clocks; the full <chrono> header does not build with a GBK execution charset
+#include <chrono>
 
 #include "update/download/socket.h"
 

@@ -2,8 +2,8 @@
 #include <ws2tcpip.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
-#include <thread>  // clocks; the full <chrono> header does not build with a GBK execution charset
 
 #include "update/download/socket.h"
 
