@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/support/process_windows_win32.h"
 #include "bench_timing_win32.h"
 
 namespace {
 
-struct Search {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK CheckWindow(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(hwnd, &owner);
-    if (owner != search->processId || !IsWindowVisible(hwnd)) return TRUE;
-    wchar_t caption[16] = {};
-    GetWindowTextW(hwnd, caption, 16);
-    if (std::wcscmp(caption, L"Tavelo") != 0) return TRUE;
-    search->found = hwnd;
-    return FALSE;
-}
-
 HWND VisibleMainWindow(DWORD processId) {
-    Search search{processId, nullptr};
-    EnumWindows(CheckWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FindProcessWindow(processId, L"Tavelo");
 }
 
 class ProcessHandles {

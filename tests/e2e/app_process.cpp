@@ -1,24 +1,8 @@
 #include "app_process.h"
 
+#include "../support/process_windows_win32.h"
+
 namespace {
-
-struct WindowQuery {
-    DWORD pid;
-    const std::wstring* caption;
-    HWND found;
-};
-
-BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
-    auto* q = reinterpret_cast<WindowQuery*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != q->pid || !IsWindowVisible(hwnd)) return TRUE;
-    wchar_t text[256] = {};
-    GetWindowTextW(hwnd, text, 256);
-    if (*q->caption != text) return TRUE;
-    q->found = hwnd;
-    return FALSE;
-}
 
 std::wstring Widen(const char* s) {
     int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
@@ -46,9 +30,7 @@ bool AppProcess::Start(const std::wstring& exePath) {
 HWND AppProcess::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) const {
     DWORD start = GetTickCount();
     do {
-        WindowQuery q{info_.dwProcessId, &caption, nullptr};
-        EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&q));
-        if (q.found) return q.found;
+        if (HWND found = FindProcessWindow(info_.dwProcessId, caption)) return found;
         if (WaitForSingleObject(info_.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
     } while (GetTickCount() - start < timeoutMs);
     return nullptr;

@@ -1,21 +1,13 @@
 #include "message_box_answerer_win32.h"
 
+#include "process_windows_win32.h"
+
 namespace {
 
-struct Search {
-    DWORD pid;
-    std::vector<HWND> boxes;
-};
-
-BOOL CALLBACK CollectBoxes(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
+bool IsDialog(HWND hwnd) {
     wchar_t cls[32] = {};
     GetClassNameW(hwnd, cls, 32);
-    if (pid == search->pid && IsWindowVisible(hwnd) && std::wstring(cls) == L"#32770")
-        search->boxes.push_back(hwnd);
-    return TRUE;
+    return std::wstring(cls) == L"#32770";
 }
 
 BOOL CALLBACK CollectStaticText(HWND hwnd, LPARAM param) {
@@ -46,9 +38,8 @@ std::vector<std::wstring> MessageBoxAnswerer::Texts() const {
 
 void MessageBoxAnswerer::Run() {
     while (!stop_) {
-        Search search{process_, {}};
-        EnumWindows(CollectBoxes, reinterpret_cast<LPARAM>(&search));
-        for (HWND box : search.boxes) Answer(box);
+        for (HWND window : VisibleProcessWindows(process_))
+            if (IsDialog(window)) Answer(window);
         Sleep(20);
     }
 }
