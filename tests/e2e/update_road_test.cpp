@@ -14,6 +14,7 @@
 
 #include "../support/loopback_server_win32.h"
 #include "control_finder.h"
+#include "loopback_program_test.h"
 #include "polling.h"
 #include "running_program.h"
 #include "screenshot_scene.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr uint16_t kPort = 18771;  // the host TaveloE2E was built for
 constexpr Place kYesButton{40, 96, 96, 24};
 constexpr Place kProgressBar{8, 8, 272, 32};
 constexpr wchar_t kUpdateCaption[] = L"在线更新";
@@ -52,7 +52,7 @@ std::wstring ProgramCopyIn(const std::wstring& folderName) {
 class UpdateRoad : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server_.Start(kPort));
+        ASSERT_TRUE(server_.Start(kLoopbackPort));
         server_.Serve("/gx.txt", {200, "2.0"});
     }
     void TearDown() override {

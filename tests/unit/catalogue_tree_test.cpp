@@ -63,6 +63,10 @@ TEST(BuildCatalogueTree, FollowsTheGroupsOfTheEntryFile) {
          "\r\n\r\nb1",
          "A\r\nB",
          {{"A", kTop}, {"B", kTop}, {"b1", 1}}},
+        {"one entry per group, the unused category after them",
+         "\r\na1\r\n\r\nb1\r\n",
+         "A\r\nB\r\nC\r\n",
+         {{"A", kTop}, {"a1", 0}, {"B", kTop}, {"b1", 2}, {"C", kTop}}},
         {"names stay as written, blanks and the quote stand-in included",
          "\r\n a1 \r\n#引号片名#引号",
          "电影\r\n",
@@ -79,14 +83,6 @@ TEST(BuildCatalogueTree, BothFilesEmptyGiveNothingToExpand) {
     CatalogueTree tree = BuildCatalogueTree("", "");
     EXPECT_TRUE(tree.items.empty());
     EXPECT_FALSE(tree.expandIndex.has_value());
-}
-
-TEST(BuildCatalogueTree, ABuildDependsOnlyOnTheTexts) {
-    const Text entries = "\r\na1\r\n\r\nb1\r\n";
-    const Text categories = "A\r\nB\r\nC\r\n";
-    CatalogueTree first = BuildCatalogueTree(entries, categories);
-    CatalogueTree second = BuildCatalogueTree(entries, categories);
-    EXPECT_EQ(first.items, second.items);
 }
 
 }  // namespace
