@@ -3,6 +3,7 @@
 #include <exdispid.h>
 #include <ocidl.h>
 #include <oleauto.h>
+#include <oleidl.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -232,11 +233,29 @@ TEST_F(BrowserHostTest, CloseDisconnectsTheEvents) {
 }
 
 TEST_F(BrowserHostTest, KeysAreOfferedOnlyWhileOpen) {
-    MSG escape{windows.Container(), WM_KEYDOWN, VK_ESCAPE, 0x00010001, GetTickCount(), {}};
-    const bool taken = host.TranslateAccelerator(&escape);
-    RecordProperty("EscTakenByBrowser", taken ? "yes" : "no");
+    // While open, a key's answer is the browser's own: the same as the
+    // browser's in-place object gives when asked directly. (Wine's browser,
+    // without an HTML engine, declines every key.)
+    ComPtr<IOleInPlaceActiveObject> object;
+    ASSERT_EQ(host.WebBrowser()->QueryInterface(IID_IOleInPlaceActiveObject, object.PutVoid()),
+              S_OK);
+    const DWORD now = GetTickCount();
+    MSG keys[] = {{windows.Container(), WM_KEYDOWN, VK_ESCAPE, 0x00010001, now, {}},
+                  {windows.Container(), WM_KEYDOWN, VK_TAB, 0x000F0001, now, {}},
+                  {windows.Container(), WM_CHAR, 'a', 0x001E0001, now, {}}};
+    for (MSG& key : keys) {
+        const bool browserTakes = object->TranslateAccelerator(&key) == S_OK;
+        EXPECT_EQ(host.TranslateAccelerator(&key), browserTakes) << "message " << key.message;
+        if (key.wParam == VK_ESCAPE)
+            RecordProperty("EscTakenByBrowser", browserTakes ? "yes" : "no");
+    }
+    // Only key messages are offered, and nothing without a message.
+    MSG click{windows.Container(), WM_LBUTTONDOWN, MK_LBUTTON, 0, now, {}};
+    EXPECT_FALSE(host.TranslateAccelerator(&click));
+    EXPECT_FALSE(host.TranslateAccelerator(nullptr));
+
     host.Close();
-    EXPECT_FALSE(host.TranslateAccelerator(&escape));
+    for (MSG& key : keys) EXPECT_FALSE(host.TranslateAccelerator(&key)) << key.message;
 }
 
 // Both orders of the end: the host first, or the windows first (a parent
