@@ -50,7 +50,7 @@ void OnListCreated(const EventArgs&) {
 void CheckModalAndClose() {
     g_mainEnabledInModal = IsWindowEnabled(WindowHandle(MainWindow::Self)) != 0;
     g_listEnabledInModal = IsWindowEnabled(WindowHandle(ListWindow::Self)) != 0;
-    PostMessageW(WindowHandle(UpdateWindow::Self), WM_CLOSE, 0, 0);
+    CloseWindow(WindowId::Update);
 }
 void OnUpdateCreated(const EventArgs&) {
     g_log.push_back("UpdateWindow created");
