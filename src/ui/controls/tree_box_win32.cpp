@@ -25,6 +25,7 @@ class TreeBox : public TreeBoxImpl {
         HWND hwnd = CreateChildWindow(self, parent, WC_TREEVIEWW, style);
         if (!hwnd) return nullptr;
         hwnd_ = hwnd;
+        SetWindowSubclass(hwnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(&self));
         font_ = CreateFontFrom(d.font);
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOrDefault(font_)), FALSE);
         SendMessageW(hwnd, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ToColorRef(d.textColour)));
@@ -94,6 +95,24 @@ class TreeBox : public TreeBoxImpl {
     }
 
   private:
+    // The double-click event, once per double-click, wherever it lands; then
+    // the tree's own handling (which opens or closes a category). First, as
+    // NM_DBLCLK came first: the handler sees the selection the press made.
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                         DWORD_PTR ref) {
+        return GuardedWindowCall(
+            [&] {
+                if (msg == WM_LBUTTONDBLCLK) {
+                    auto* self = reinterpret_cast<ControlInstance*>(ref);
+                    DeliverEvent(*self->window, self->index, EventKind::DoubleClicked);
+                    if (!IsWindow(hwnd)) return LRESULT{0};
+                }
+                if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SubclassProc, 1);
+                return DefSubclassProc(hwnd, msg, wp, lp);
+            },
+            [&] { return DefSubclassProc(hwnd, msg, wp, lp); });
+    }
+
     struct Item {
         HTREEITEM handle;
         int parent;
