@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -261,7 +262,11 @@ Bytes HttpGetBytes(std::string_view address) {
     if (!OpenHttpClientOnce()) return {};
 
     auto job = std::make_shared<FetchJob>(start, transferLimits);
-    std::thread(FetchThread, job, httpClient.get(), std::move(sent)).detach();
+    try {
+        std::thread(FetchThread, job, httpClient.get(), std::move(sent)).detach();
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: like a fetch that failed
+    }
 
     std::unique_lock<std::mutex> hold(job->lock);
     bool cutShort = false;

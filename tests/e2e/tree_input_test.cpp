@@ -95,16 +95,17 @@ class QuickSecondPressTest : public LoopbackProgramTest,
   protected:
     bool GripPoint(POINT* at) const {
         HWND grip = nullptr;
-        int dx = 0;
+        int dx = 0, dy = 8;
         switch (GetParam()) {
             case Grip::ListTitleLabel:
                 grip = program_.ListControl(list_window::kTitleLabel);
                 dx = 60;
                 break;
             case Grip::ListTitleStrip:
-                // The strip left of its label (which starts at 7), above the search box.
+                // The strip right of the search box, below the label.
                 grip = program_.ListControl({-11, 0, 900, 31});
-                dx = 11 + 3;
+                dx = 11 + 222;
+                dy = 26;
                 break;
             case Grip::MainTitleStrip:
                 grip = program_.MainControl(main_window::kTitleStrip);
@@ -115,7 +116,7 @@ class QuickSecondPressTest : public LoopbackProgramTest,
                 dx = 100;
                 break;
         }
-        if (grip) *at = PointIn(grip, dx, 8);
+        if (grip) *at = PointIn(grip, dx, dy);
         return grip != nullptr;
     }
 };
@@ -136,7 +137,10 @@ TEST_P(QuickSecondPressTest, PressAndDragRightAfterAClickMovesBothWindows) {
     LeftDown();
     LeftUp();
     DragBy(grip, dx, dy, program_.Main(), movedDocked);
-    EXPECT_TRUE(WaitUntil(movedDocked)) << "the windows did not follow the second press";
+    EXPECT_TRUE(WaitUntil(movedDocked)) << "the windows did not follow the second press: main at "
+                                        << ScreenRectOf(program_.Main()).left - main0.left << ","
+                                        << ScreenRectOf(program_.Main()).top - main0.top
+                                        << (program_.Docked() ? " docked" : " not docked");
 }
 
 INSTANTIATE_TEST_SUITE_P(Grips, QuickSecondPressTest,

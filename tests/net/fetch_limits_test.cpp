@@ -17,15 +17,15 @@ TEST(TransferDeadline, ATrickleEndsAfterTheFirstTime) {
 }
 
 TEST(TransferDeadline, AReplyThatKeepsDeliveringGoesOn) {
-    // 100 KB in every 10 s, for ten minutes.
+    // 10 KB a second (100 KB in every 10 s) for ten minutes.
     TransferDeadline deadline(0, TransferLimits{});
-    for (uint64_t t = 0; t <= 600000; t += 1000) {
+    for (uint64_t t = 0; t < 600000; t += 1000) {
         ASSERT_FALSE(deadline.Passed(t)) << t;
         deadline.Received(10 * 1024, t);
     }
-    // Then it stops: the grace after the last 100 KB, no more.
-    EXPECT_FALSE(deadline.Passed(600000 + 14999));
-    EXPECT_TRUE(deadline.Passed(600000 + 15000));
+    // Then it stops: the grace after the last full 100 KB, no more.
+    EXPECT_FALSE(deadline.Passed(599000 + 14999));
+    EXPECT_TRUE(deadline.Passed(599000 + 15000));
 }
 
 TEST(TransferDeadline, ProgressNeverShortensTheFirstTime) {

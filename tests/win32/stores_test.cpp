@@ -183,7 +183,7 @@ TEST_F(StoreTest, OtherMessagesFindTheTextInTheControl) {
 // The catalogue handler writes the three stores; they hold what it wrote.
 TEST_F(ProgramTest, TheCatalogueStoresHoldWhatTheLoadWrote) {
     StartService();
-    const Text categories = "分类\x80\r\n\r\nB\r\n";
+    const Text categories = "分类\x80\x20\r\n\r\nB\r\n";
     const Text entries = "\r\n" + Text(100 * 1024, 'e') + "\r\n\xFE\xFF\r\n";
     const Text links =
         "\xFE\xFF"
