@@ -133,25 +133,21 @@ struct FetchJob {
     bool abandoned = false;    // the caller took what came and left
 };
 
-// Reads until the reply ends, a read fails, or the caller has left; a broken
-// transfer keeps what came.
+// Reads until a read gives nothing or fails, or the caller has left; a
+// broken transfer keeps what came. A read may wait (for a whole piece, or a
+// byte at a time): the caller's deadline bounds the fetch, not the reads.
 void ReadBody(FetchJob& job, HINTERNET request, std::size_t readSize) {
     std::string piece(readSize, '\0');
     for (;;) {
-        DWORD available = 0;
-        // Waits for some bytes (at most the receive time-out), then reads
-        // only those: a read never waits for a whole piece.
-        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+        DWORD got = 0;
+        if (!InternetReadFile(request, piece.data(), static_cast<DWORD>(piece.size()), &got)) {
             if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
                 std::lock_guard<std::mutex> hold(job.lock);
                 job.timedOut = true;
             }
             return;
         }
-        if (available == 0) return;
-        DWORD got = 0;
-        DWORD wanted = available < piece.size() ? available : static_cast<DWORD>(piece.size());
-        if (!InternetReadFile(request, piece.data(), wanted, &got) || got == 0) return;
+        if (got == 0) return;
         std::lock_guard<std::mutex> hold(job.lock);
         if (job.abandoned) return;
         job.body.append(piece.data(), got);

@@ -25,6 +25,20 @@ BOOL CALLBACK MatchMessageBox(HWND hwnd, LPARAM param) {
     return FALSE;
 }
 
+BOOL CALLBACK CollectText(HWND child, LPARAM param) {
+    wchar_t text[256] = {};
+    GetWindowTextW(child, text, 256);
+    *reinterpret_cast<std::wstring*>(param) += text;
+    return TRUE;
+}
+
+// The texts of the box's controls: its message and its button.
+std::wstring BoxTexts(HWND box) {
+    std::wstring texts;
+    EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&texts));
+    return texts;
+}
+
 using OutOfMemoryTest = LoopbackProgramTest;
 
 TEST_F(OutOfMemoryTest, AHugeFileEndsInTheErrorBoxAndExitCodeMinusOne) {
@@ -44,6 +58,7 @@ TEST_F(OutOfMemoryTest, AHugeFileEndsInTheErrorBoxAndExitCodeMinusOne) {
     wchar_t caption[32] = {};
     GetWindowTextW(q.found, caption, 32);
     EXPECT_EQ(std::wstring(caption), L"Tavelo");
+    EXPECT_NE(BoxTexts(q.found).find(L"内存不足"), std::wstring::npos) << "not the memory message";
     // No window of the program was shown: the fetch ran inside the start-up.
     EXPECT_EQ(program_.Process().WaitForWindow(kListCaption, 0), nullptr);
     PostMessageW(q.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -50,8 +50,8 @@ class SlowHostTest : public ::testing::Test {
     std::string Address(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
-    // The limits scaled down a hundredfold in time and tenfold in bytes.
-    static void QuickLimits() { SetTransferLimits(TransferLimits{2000, 10 * 1024, 1500}); }
+    // The limits scaled down tenfold in time and in bytes.
+    static void QuickLimits() { SetTransferLimits(TransferLimits{3000, 10 * 1024, 3000}); }
 
     uint16_t port_ = 0;
     LoopbackServer server_;
@@ -107,7 +107,7 @@ TEST_F(SlowHostTest, ATricklingHeadEndsToo) {
     QuickLimits();
     CannedReply trickle{200, "1.9"};
     trickle.pieceBytes = 1;
-    trickle.pieceIntervalMs = 100;
+    trickle.pieceIntervalMs = 200;
     trickle.paceHead = true;
     server_.Serve("/gx.txt", trickle);
     EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "");
@@ -115,14 +115,14 @@ TEST_F(SlowHostTest, ATricklingHeadEndsToo) {
 
 TEST_F(SlowHostTest, AReplyThatKeepsDeliveringIsReadWhole) {
     QuickLimits();
-    // 20 KB every 400 ms: twice the pace asked for, for twice the first time.
-    CannedReply steady{200, Pattern(200 * 1024)};
+    // 20 KB every 400 ms, for twice the first time.
+    CannedReply steady{200, Pattern(300 * 1024)};
     steady.pieceBytes = 20 * 1024;
     steady.pieceIntervalMs = 400;
     server_.Serve("/liebiao.txt", steady);
     const std::string body = HttpGetBytes(Address("/liebiao.txt"));
-    EXPECT_EQ(body.size(), 200u * 1024);
-    EXPECT_TRUE(body == Pattern(200 * 1024));
+    EXPECT_EQ(body.size(), 300u * 1024);
+    EXPECT_TRUE(body == Pattern(300 * 1024));
 }
 
 // With the program's own limits: a byte a second ends after about 30 s.
