@@ -133,21 +133,35 @@ struct FetchJob {
     bool abandoned = false;    // the caller took what came and left
 };
 
-// Reads until a read gives nothing or fails, or the caller has left; a
-// broken transfer keeps what came. A read may wait (for a whole piece, or a
-// byte at a time): the caller's deadline bounds the fetch, not the reads.
+// Reads until the reply ends, a read fails, or the caller has left; a broken
+// transfer keeps what came. Each round waits for some bytes (at most the
+// receive time-out), then takes whatever has come, up to a piece, without
+// waiting for more: a plain read waits for a whole piece, so a trickle cut by
+// the deadline would give nothing. (Wine starts a read of its own when one
+// without waiting finds nothing yet, and its bytes are lost: ask first.)
 void ReadBody(FetchJob& job, HINTERNET request, std::size_t readSize) {
     std::string piece(readSize, '\0');
     for (;;) {
-        DWORD got = 0;
-        if (!InternetReadFile(request, piece.data(), static_cast<DWORD>(piece.size()), &got)) {
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
             if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
                 std::lock_guard<std::mutex> hold(job.lock);
                 job.timedOut = true;
             }
             return;
         }
-        if (got == 0) return;
+        if (available == 0) return;  // the end of the reply
+        INTERNET_BUFFERSA buffers{};
+        buffers.dwStructSize = sizeof buffers;
+        buffers.lpvBuffer = piece.data();
+        buffers.dwBufferLength = static_cast<DWORD>(piece.size());
+        DWORD got = 0;
+        if (InternetReadFileExA(request, &buffers, IRF_NO_WAIT, 0)) got = buffers.dwBufferLength;
+        if (got == 0) {
+            const DWORD wanted =
+                available < piece.size() ? available : static_cast<DWORD>(piece.size());
+            if (!InternetReadFile(request, piece.data(), wanted, &got) || got == 0) return;
+        }
         std::lock_guard<std::mutex> hold(job.lock);
         if (job.abandoned) return;
         job.body.append(piece.data(), got);
