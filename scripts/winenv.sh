@@ -58,7 +58,10 @@ winenv_display_up() {
         fi
     fi
     n=$(winenv_free_display) || { echo "winenv: no free X display" >&2; return 1; }
-    setsid Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -ac </dev/null >"$dir/xvfb.log" 2>&1 &
+    # The display outlives the caller: it must not keep the caller's other
+    # descriptors (a pipe, or a lock the caller holds) open.
+    setsid Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -ac </dev/null >"$dir/xvfb.log" 2>&1 \
+        3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &
     pid=$!
     local i
     for i in $(seq 1 100); do
@@ -102,10 +105,10 @@ winenv_up() {
             >/dev/null 2>&1 && touch "$WINEPREFIX/.tavelo-nocrashdialog"
     fi
     # A persistent wineserver makes each later start cost milliseconds.
-    wineserver -p </dev/null >/dev/null 2>&1 || true
+    wineserver -p </dev/null >/dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- || true
     # Start Wine's own background processes now, detached from our pipes: one
     # started by a test would inherit the test runner's pipe and hold it open.
-    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- || true
 }
 
 winenv_down() {
