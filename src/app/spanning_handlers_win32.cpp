@@ -4,7 +4,7 @@
 
 #include "catalogue/catalogue_search.h"
 #include "player/play_action.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/runtime.h"
 #include "update/version_check.h"
 

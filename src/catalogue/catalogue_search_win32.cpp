@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_search.h"
 
+#include <windows.h>
+
 #include "catalogue/text_between.h"
 #include "ui/runtime.h"
 
@@ -19,7 +21,7 @@ void SearchCatalogue() {
 }
 
 void SearchKeyPressed(int keyCode) {
-    if (keyCode == 13) SearchCatalogue();
+    if (keyCode == VK_RETURN) SearchCatalogue();
 }
 
 void SearchButtonClicked() {

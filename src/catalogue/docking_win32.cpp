@@ -23,7 +23,7 @@ void DockListWindow() {
 void MainWindowActivated() {
     if (!IsLoaded(WindowId::List)) return;
     // Brings ListWindow back from the minimised state; docking undoes the centring.
-    SetDisplayState(ListWindow::Self, 1);
+    SetDisplayState(ListWindow::Self, display_state::kCentred);
     DockListWindow();
 }
 

@@ -4,32 +4,6 @@
 #include <windows.h>
 #include <wininet.h>
 
-class InternetHandle {
-  public:
-    InternetHandle() = default;
-    explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-    ~InternetHandle() { Close(); }
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-    InternetHandle(InternetHandle&& other) noexcept : handle_(other.handle_) {
-        other.handle_ = nullptr;
-    }
-    InternetHandle& operator=(InternetHandle&& other) noexcept {
-        if (this != &other) {
-            Close();
-            handle_ = other.handle_;
-            other.handle_ = nullptr;
-        }
-        return *this;
-    }
+#include "base/unique_handle_win32.h"
 
-    HINTERNET get() const { return handle_; }
-    explicit operator bool() const { return handle_ != nullptr; }
-    void Close() {
-        if (handle_) InternetCloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-  private:
-    HINTERNET handle_ = nullptr;
-};
+using InternetHandle = UniqueHandle<HINTERNET, InternetCloseHandle>;

@@ -309,7 +309,7 @@ HINTERNET HttpClientHandle() {
 }
 
 void CloseHttpClient() {
-    httpClient.Close();
+    httpClient.reset();
 }
 
 void SetTransferLimits(const TransferLimits& limits) {

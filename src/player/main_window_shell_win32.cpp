@@ -14,13 +14,13 @@ void TitleDrag() {
 }
 
 void MinimiseClicked() {
-    SetDisplayState(MainWindow::Self, 2);
-    SetDisplayState(ListWindow::Self, 2);
+    SetDisplayState(MainWindow::Self, display_state::kMinimised);
+    SetDisplayState(ListWindow::Self, display_state::kMinimised);
 }
 
 void CloseClicked() {
     const Text title = "提示";
-    if (ShowMessageBox("是否确定关闭？", MB_YESNO, &title) == 5) EndProgram(0);
+    if (ShowMessageBox("是否确定关闭？", MB_YESNO, &title) == IDYES) EndProgram(0);
 }
 
 void LinkBoxPressed() {

@@ -3,15 +3,11 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-#include "ui/encoding_win32.h"
+#include "base/com_ptr_win32.h"
+#include "base/encoding_win32.h"
+#include "base/global_memory_win32.h"
 
 namespace {
-
-struct PictureRelease {
-    void operator()(IPicture* p) const {
-        if (p) p->Release();
-    }
-};
 
 UniqueBitmap LoadJpeg(int resourceId) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -23,21 +19,13 @@ UniqueBitmap LoadJpeg(int resourceId) {
     if (!bytes || size == 0) return nullptr;
 
     // OleLoadPicture reads from a stream over a movable memory block.
-    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    UniqueGlobal copy = CopyToGlobal(bytes, size);
     if (!copy) return nullptr;
-    void* target = GlobalLock(copy);
-    memcpy(target, bytes, size);
-    GlobalUnlock(copy);
-    IStream* stream = nullptr;
-    if (FAILED(CreateStreamOnHGlobal(copy, TRUE, &stream))) {
-        GlobalFree(copy);
-        return nullptr;
-    }
-    IPicture* raw = nullptr;
-    HRESULT hr = OleLoadPicture(stream, static_cast<LONG>(size), FALSE, IID_IPicture,
-                                reinterpret_cast<void**>(&raw));
-    stream->Release();
-    std::unique_ptr<IPicture, PictureRelease> picture(raw);
+    ComPtr<IStream> stream;
+    if (FAILED(CreateStreamOnHGlobal(copy.get(), FALSE, stream.Put()))) return nullptr;
+    ComPtr<IPicture> picture;
+    HRESULT hr = OleLoadPicture(stream.Get(), static_cast<LONG>(size), FALSE, IID_IPicture,
+                                picture.PutVoid());
     if (FAILED(hr) || !picture) return nullptr;
     OLE_HANDLE handle = 0;
     if (FAILED(picture->get_Handle(&handle)) || !handle) return nullptr;
@@ -52,16 +40,15 @@ UniqueBitmap IconOnWhite(int resourceId, int size) {
         static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId),
                                       IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
     if (!icon) return nullptr;
-    HDC screen = GetDC(nullptr);
-    UniqueBitmap bitmap(CreateCompatibleBitmap(screen, size, size));
+    WindowDc screen(nullptr);
+    UniqueBitmap bitmap(CreateCompatibleBitmap(screen.Get(), size, size));
     {
-        MemoryDc dc(screen);
+        MemoryDc dc(screen.Get());
         dc.Select(bitmap.get());
         RECT all{0, 0, size, size};
         FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         DrawIconEx(dc.Get(), 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL);
     }
-    ReleaseDC(nullptr, screen);
     return bitmap;
 }
 
@@ -70,6 +57,13 @@ UniqueBitmap IconOnWhite(int resourceId, int size) {
 COLORREF ToColorRef(Colour colour) {
     if (colour == kSystemDefault) return GetSysColor(COLOR_BTNFACE);
     return RGB((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+void FillClientArea(HWND hwnd, HDC dc, Colour colour) {
+    RECT area;
+    GetClientRect(hwnd, &area);
+    SetDCBrushColor(dc, ToColorRef(colour));
+    FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
 UniqueFont CreateFontFrom(const FontSpec& font) {

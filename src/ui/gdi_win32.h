@@ -1,51 +1,14 @@
-// RAII owners for GDI objects, fonts and pictures from the resources.
+// Colours, fonts and pictures of the definitions, in GDI terms.
 #pragma once
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
-
+#include "base/scoped_gdi_win32.h"
 #include "ui/definitions/window_definition.h"
 
-struct GdiObjectDeleter {
-    void operator()(void* object) const {
-        if (object) DeleteObject(static_cast<HGDIOBJ>(object));
-    }
-};
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
-
-struct IconDeleter {
-    void operator()(HICON icon) const {
-        if (icon) DestroyIcon(icon);
-    }
-};
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
-
-// A memory DC for drawing a bitmap; releases both on scope exit.
-class MemoryDc {
-  public:
-    explicit MemoryDc(HDC reference) : dc_(CreateCompatibleDC(reference)) {}
-    ~MemoryDc() {
-        if (old_) SelectObject(dc_, old_);
-        if (dc_) DeleteDC(dc_);
-    }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
-    void Select(HGDIOBJ object) {
-        HGDIOBJ previous = SelectObject(dc_, object);
-        if (!old_) old_ = previous;
-    }
-    HDC Get() const { return dc_; }
-
-  private:
-    HDC dc_;
-    HGDIOBJ old_ = nullptr;
-};
-
 COLORREF ToColorRef(Colour colour);
+// Fills the client area of a window, drawn into dc, with one colour.
+void FillClientArea(HWND hwnd, HDC dc, Colour colour);
 // The font of a definition; nullptr (and the default GUI font) without a face.
 UniqueFont CreateFontFrom(const FontSpec& font);
 HFONT FontOrDefault(const UniqueFont& font);

@@ -1,7 +1,7 @@
 // The system message box as the program uses it.
 #include <windows.h>
 
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/runtime.h"
 
 int ShowMessageBox(const Text& text, unsigned style, const Text* title) {

@@ -3,7 +3,7 @@
 
 #include "ui/controls/browser_box_win32.h"
 #include "ui/controls/tree_box_win32.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/runtime.h"
 #include "ui/runtime_internal_win32.h"
 #include "ui/runtime_services_win32.h"
@@ -33,61 +33,14 @@ int CommonLive(HWND hwnd, bool topLevel, const StoredProps& stored, int number) 
             return (GetWindowLongW(hwnd, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;
         case prop::kDisabled:
             return IsWindowEnabled(hwnd) ? 0 : 1;
-        case prop::kTag:
-            return stored.tag;
-        default:
-            return stored.mousePointer;
-    }
-}
-
-int CommonStored(const StoredProps& s, int number) {
-    switch (number) {
-        case prop::kLeft:
-            return s.left;
-        case prop::kTop:
-            return s.top;
-        case prop::kWidth:
-            return s.width;
-        case prop::kHeight:
-            return s.height;
-        case prop::kTag:
-            return s.tag;
-        case prop::kVisible:
-            return s.visible ? 1 : 0;
-        case prop::kDisabled:
-            return s.disabled ? 1 : 0;
-        default:
-            return s.mousePointer;
+        default:  // the tag and the mouse pointer live only in the store
+            return stored[number];
     }
 }
 
 void StoreCommon(StoredProps& s, int number, int v) {
-    switch (number) {
-        case prop::kLeft:
-            s.left = v;
-            break;
-        case prop::kTop:
-            s.top = v;
-            break;
-        case prop::kWidth:
-            s.width = v;
-            break;
-        case prop::kHeight:
-            s.height = v;
-            break;
-        case prop::kTag:
-            s.tag = v;
-            break;
-        case prop::kVisible:
-            s.visible = v != 0;
-            break;
-        case prop::kDisabled:
-            s.disabled = v != 0;
-            break;
-        default:
-            s.mousePointer = v;
-            break;
-    }
+    bool flag = number == prop::kVisible || number == prop::kDisabled;
+    s[number] = flag ? (v != 0 ? 1 : 0) : v;
 }
 
 void SetCommonLive(HWND hwnd, bool topLevel, int number, int v) {
@@ -118,34 +71,36 @@ void SetCommonLive(HWND hwnd, bool topLevel, int number, int v) {
 }
 
 int DisplayState(HWND hwnd) {
-    if (IsIconic(hwnd)) return 2;
-    if (IsZoomed(hwnd)) return 3;
-    return 0;
+    if (IsIconic(hwnd)) return display_state::kMinimised;
+    if (IsZoomed(hwnd)) return display_state::kMaximised;
+    return display_state::kNormal;
+}
+
+void Centre(HWND hwnd) {
+    RECT rc;
+    GetWindowRect(hwnd, &rc);
+    int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    int left = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
+    int top = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    if (left != rc.left || top != rc.top)
+        SetWindowPos(hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // Writing the display state acts only while the window is visible.
 void WriteDisplayState(HWND hwnd, int state) {
     if (!IsWindowVisible(hwnd)) return;
     switch (state) {
-        case 0:
+        case display_state::kNormal:
             if (IsIconic(hwnd) || IsZoomed(hwnd)) ShowWindow(hwnd, SW_RESTORE);
             break;
-        case 1: {
+        case display_state::kCentred:
             if (IsIconic(hwnd) || IsZoomed(hwnd)) ShowWindow(hwnd, SW_RESTORE);
-            RECT rc;
-            GetWindowRect(hwnd, &rc);
-            int w = rc.right - rc.left, h = rc.bottom - rc.top;
-            int left = (GetSystemMetrics(SM_CXSCREEN) - w) / 2;
-            int top = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
-            if (left != rc.left || top != rc.top)
-                SetWindowPos(hwnd, nullptr, left, top, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            Centre(hwnd);
             break;
-        }
-        case 2:
+        case display_state::kMinimised:
             ShowWindow(hwnd, SW_MINIMIZE);
             break;
-        case 3:
+        case display_state::kMaximised:
             ShowWindow(hwnd, SW_MAXIMIZE);
             break;
         default:
@@ -177,8 +132,8 @@ PropertyValue GetProperty(ControlRef ref, int number) {
     StoredProps& stored = itself ? w.stored : w.controls[ref.control].stored;
     HWND hwnd = itself ? w.hwnd : w.controls[ref.control].hwnd;
     bool live = w.loaded && hwnd;
-    if (number >= 0 && number <= 7)
-        return live ? CommonLive(hwnd, itself, stored, number) : CommonStored(stored, number);
+    if (number >= prop::kLeft && number <= prop::kMousePointer)
+        return live ? CommonLive(hwnd, itself, stored, number) : stored[number];
     if (!live) return number == prop::kText ? PropertyValue(Text()) : PropertyValue(0);
     if (itself) {
         if (number == prop::kCaption) {
@@ -201,7 +156,7 @@ void SetProperty(ControlRef ref, int number, const PropertyValue& value) {
     if (!itself && (ref.control < 0 || ref.control >= static_cast<int>(w.controls.size()))) return;
     HWND hwnd = itself ? w.hwnd : w.controls[ref.control].hwnd;
     bool live = w.loaded && hwnd;
-    if (number >= 0 && number <= 7) {
+    if (number >= prop::kLeft && number <= prop::kMousePointer) {
         const int* v = std::get_if<int>(&value);
         if (!v) return;
         StoreCommon(itself ? w.stored : w.controls[ref.control].stored, number, *v);

@@ -102,8 +102,12 @@ inline constexpr int kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3, kTag = 4, kVi
 inline constexpr int kCaption = 8, kDisplayState = 18, kAlwaysOnTop = 29;
 // Edit box, button, label
 inline constexpr int kText = 8;
+// Timer
+inline constexpr int kTimerInterval = 8;
+// Picture box
+inline constexpr int kBackColour = 9, kDisplayMode = 11;
 // Progress bar
-inline constexpr int kProgressPosition = 13;
+inline constexpr int kProgressLow = 11, kProgressHigh = 12, kProgressPosition = 13;
 // Tree box
 inline constexpr int kTreeSelection = 16;
 // Browser box

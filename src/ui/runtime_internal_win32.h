@@ -11,27 +11,50 @@
 struct WindowState;
 struct ControlInstance;
 
-// The common properties 0 to 7, as stored in a definition.
+// The common properties 0 to 7, as stored in a definition, in the order of
+// their numbers.
 struct StoredProps {
     int left = 0, top = 0, width = 0, height = 0;
     int tag = 0;
-    bool visible = true;
-    bool disabled = false;
+    int visible = 1;   // 0 or 1
+    int disabled = 0;  // 0 or 1
     int mousePointer = 0;
+
+    // The property of that number (prop::kLeft to prop::kMousePointer).
+    int& operator[](int number) {
+        static constexpr int StoredProps::*kByNumber[] = {
+            &StoredProps::left,     &StoredProps::top,         &StoredProps::width,
+            &StoredProps::height,   &StoredProps::tag,         &StoredProps::visible,
+            &StoredProps::disabled, &StoredProps::mousePointer};
+        return this->*kByNumber[number >= 0 && number < 8 ? number : 7];
+    }
+    int operator[](int number) const { return (*const_cast<StoredProps*>(this))[number]; }
 };
 
 // One control kind realised on Win32. Create makes the control's system
 // window as a child of parent; the kind's own properties go through Get/Set.
+// The control's procedure (ControlProc for the program's own classes, or the
+// front procedure of a system control) finds the instance through the
+// window's user data and hands every message to OnMessage.
 class ControlImpl {
   public:
     virtual ~ControlImpl() = default;
     virtual HWND Create(ControlInstance& self, HWND parent) = 0;
     virtual PropertyValue Get(ControlInstance&, int) { return 0; }
     virtual void Set(ControlInstance&, int, const PropertyValue&) {}
+    // A message of the control's window; what is not handled goes on to Next.
+    virtual LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        return Next(self, hwnd, msg, wp, lp);
+    }
     // Offered every key message for a window inside the control first.
     virtual bool TranslateAccelerator(MSG*) { return false; }
     // The end of the program: let go of what the control holds.
     virtual void Shutdown() {}
+
+  protected:
+    // The procedure behind the control's: the system control's own, or
+    // DefWindowProc for the program's own classes.
+    static LRESULT Next(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 };
 
 struct ControlInstance {
@@ -41,6 +64,7 @@ struct ControlInstance {
     StoredProps stored;
     HWND hwnd = nullptr;
     std::unique_ptr<ControlImpl> impl;
+    WNDPROC systemProc = nullptr;  // a system control's own procedure, behind ours
 };
 
 struct WindowState {
@@ -60,9 +84,9 @@ std::unique_ptr<ControlImpl> MakeControlImpl(ControlKind kind);
 
 // Event delivery, with the event rules (suppression, bindings, activation).
 void DeliverEvent(WindowState& window, int control, EventKind event, const EventArgs& args = {});
-// The control instance behind a control's system window, or nullptr.
+// The control instance behind a control's system window, or nullptr; for
+// any window, also one that is not a control of ours.
 ControlInstance* ControlFromHwnd(HWND hwnd);
-void AttachControl(HWND hwnd, ControlInstance* control);
 // A press on a picture box or progress bar of a window that moves by
 // pressing anywhere starts the system's move; true when that happened.
 bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl);

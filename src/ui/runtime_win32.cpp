@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "resource_ids.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/gdi_win32.h"
 #include "ui/runtime.h"
 #include "ui/runtime_internal_win32.h"
@@ -21,7 +21,6 @@ constexpr wchar_t kHiddenClass[] = L"TaveloHidden";
 constexpr UINT kEndProgramMessage = WM_APP + 1;
 constexpr UINT kRunRoutineMessage = WM_APP + 2;
 constexpr UINT kActivationMessage = WM_APP + 3;
-constexpr wchar_t kControlProp[] = L"TaveloControl";
 
 struct ResolvedBinding {
     int control;
@@ -217,22 +216,10 @@ LRESULT FormProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 }
             }
             break;
-        case WM_ERASEBKGND: {
-            RECT rc;
-            GetClientRect(hwnd, &rc);
-            HDC dc = reinterpret_cast<HDC>(wp);
-            SetDCBrushColor(dc, ToColorRef(w->def->backColour));
-            FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-            return 1;
-        }
-        case WM_PRINTCLIENT: {
-            RECT rc;
-            GetClientRect(hwnd, &rc);
-            HDC dc = reinterpret_cast<HDC>(wp);
-            SetDCBrushColor(dc, ToColorRef(w->def->backColour));
-            FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-            return 0;
-        }
+        case WM_ERASEBKGND:
+        case WM_PRINTCLIENT:
+            FillClientArea(hwnd, reinterpret_cast<HDC>(wp), w->def->backColour);
+            return msg == WM_ERASEBKGND ? 1 : 0;
         case WM_ENTERSIZEMOVE:
             ++R().moveLoops;
             break;
@@ -324,7 +311,6 @@ bool CreateControls(WindowState& w) {
         if (!c.impl) return false;
         c.hwnd = c.impl->Create(c, w.hwnd);
         if (!c.hwnd) return false;
-        AttachControl(c.hwnd, &c);
         if (c.stored.disabled) EnableWindow(c.hwnd, FALSE);
     }
     // Controls that lie on a container move into it, keeping their place.
@@ -465,56 +451,97 @@ HWND HiddenWindow() {
     return R().hiddenWindow;
 }
 
-bool LoadWindow(WindowId id, bool modal) {
+namespace {
+
+// Events are held back while it lives: a window and its controls in the
+// making raise none.
+class EventSuppression {
+  public:
+    EventSuppression() { ++R().suppressCount; }
+    ~EventSuppression() { --R().suppressCount; }
+    EventSuppression(const EventSuppression&) = delete;
+    EventSuppression& operator=(const EventSuppression&) = delete;
+};
+
+// A window loaded again comes back to the front instead.
+void BringBack(const WindowState& w) {
+    if (IsIconic(w.hwnd))
+        ShowWindow(w.hwnd, SW_RESTORE);
+    else
+        SetActiveWindow(w.hwnd);
+}
+
+// Where the window first appears: its designed place, or the middle of the
+// primary screen when it is centred.
+POINT FirstPlace(const WindowState& w) {
+    if (w.def->displayState != display_state::kCentred) return {w.stored.left, w.stored.top};
+    return {(GetSystemMetrics(SM_CXSCREEN) - w.stored.width) / 2,
+            (GetSystemMetrics(SM_CYSCREEN) - w.stored.height) / 2};
+}
+
+// The window itself, not yet visible. A modal window, or one without a
+// taskbar button, is a pop-up owned by the hidden window.
+HWND CreateForm(WindowState& w, bool modal) {
     Runtime& rt = R();
-    WindowState& w = rt.windows[static_cast<int>(id)];
-    if (w.loaded && w.hwnd) {
-        if (IsIconic(w.hwnd))
-            ShowWindow(w.hwnd, SW_RESTORE);
-        else
-            SetActiveWindow(w.hwnd);
-        return true;
-    }
     const WindowDef& def = *w.def;
-    ++rt.suppressCount;
-    int left = w.stored.left, top = w.stored.top;
-    if (def.displayState == 1) {
-        left = (GetSystemMetrics(SM_CXSCREEN) - w.stored.width) / 2;
-        top = (GetSystemMetrics(SM_CYSCREEN) - w.stored.height) / 2;
-    }
+    POINT at = FirstPlace(w);
     HWND owner = (modal || !def.showInTaskbar) ? rt.hiddenWindow : nullptr;
     DWORD exStyle = def.alwaysOnTop ? WS_EX_TOPMOST : 0;
     if (!owner) exStyle |= WS_EX_APPWINDOW;
     w.modal = modal;
     w.loaded = true;
     std::wstring caption = GbkToWide(def.caption);
-    HWND hwnd = CreateWindowExW(exStyle, kFormClass, caption.c_str(), FormStyle(def), left, top,
+    HWND hwnd = CreateWindowExW(exStyle, kFormClass, caption.c_str(), FormStyle(def), at.x, at.y,
                                 w.stored.width, w.stored.height, owner, nullptr, rt.instance, &w);
     if (!hwnd) {
         w.loaded = false;
         w.hwnd = nullptr;
-        --rt.suppressCount;
-        return false;
+        return nullptr;
     }
-    rt.loadOrder.push_back(id);
-    bool controlsMade = CreateControls(w);
-    --rt.suppressCount;
-    if (!controlsMade) {
-        DestroyWindow(hwnd);
-        return false;
-    }
+    rt.loadOrder.push_back(w.id);
+    return hwnd;
+}
 
+// The window and its controls, with their events held back; nothing is
+// left of either when one cannot be made.
+bool CreateFormAndControls(WindowState& w, bool modal) {
+    HWND hwnd = nullptr;
+    bool controlsMade = false;
+    {
+        EventSuppression quiet;
+        hwnd = CreateForm(w, modal);
+        if (!hwnd) return false;
+        controlsMade = CreateControls(w);
+    }
+    if (!controlsMade) DestroyWindow(hwnd);
+    return controlsMade;
+}
+
+int ShowCommand(int displayState) {
+    switch (displayState) {
+        case display_state::kMinimised:
+            return SW_SHOWMINIMIZED;
+        case display_state::kMaximised:
+            return SW_SHOWMAXIMIZED;
+        default:
+            return SW_SHOWNORMAL;
+    }
+}
+
+// The created event, the place and size events, then the window shows; a
+// handler that closes the window ends the steps.
+void AnnounceAndShow(WindowState& w) {
     DeliverEvent(w, kWindowItself, EventKind::Created);
-    if (!w.loaded) return true;
+    if (!w.loaded) return;
     DeliverEvent(w, kWindowItself, EventKind::PositionChanged);
     if (w.loaded) DeliverEvent(w, kWindowItself, EventKind::SizeChanged);
-    if (w.loaded && w.stored.visible)
-        ShowWindow(w.hwnd, def.displayState == 2   ? SW_SHOWMINIMIZED
-                           : def.displayState == 3 ? SW_SHOWMAXIMIZED
-                                                   : SW_SHOWNORMAL);
-    if (!modal || !w.loaded) return true;
+    if (w.loaded && w.stored.visible) ShowWindow(w.hwnd, ShowCommand(w.def->displayState));
+}
 
-    for (WindowState& other : rt.windows) {
+// Disables the other top-level windows and dispatches until the modal
+// window has gone; a quit request is left for the outer loop.
+void RunModal(WindowState& w) {
+    for (WindowState& other : R().windows) {
         if (&other == &w || !other.loaded || !other.hwnd) continue;
         if (GetWindow(other.hwnd, GW_OWNER) == nullptr && IsWindowEnabled(other.hwnd)) {
             EnableWindow(other.hwnd, FALSE);
@@ -525,13 +552,25 @@ bool LoadWindow(WindowId id, bool modal) {
     while (w.loaded) {
         BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0) {
-            // Leave the quit request for the outer loop.
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }
         if (got < 0) break;
         DispatchOne(msg);
     }
+}
+
+}  // namespace
+
+bool LoadWindow(WindowId id, bool modal) {
+    WindowState& w = WindowStateOf(id);
+    if (w.loaded && w.hwnd) {
+        BringBack(w);
+        return true;
+    }
+    if (!CreateFormAndControls(w, modal)) return false;
+    AnnounceAndShow(w);
+    if (modal && w.loaded) RunModal(w);
     return true;
 }
 
@@ -640,11 +679,13 @@ void DeliverEvent(WindowState& window, int control, EventKind event, const Event
 }
 
 ControlInstance* ControlFromHwnd(HWND hwnd) {
-    return hwnd ? static_cast<ControlInstance*>(GetPropW(hwnd, kControlProp)) : nullptr;
-}
-
-void AttachControl(HWND hwnd, ControlInstance* control) {
-    SetPropW(hwnd, kControlProp, control);
+    // A search of the few controls: asks the system nothing, and a window
+    // that is not ours (the browser's own) is never taken for a control.
+    if (!hwnd) return nullptr;
+    for (WindowState& w : R().windows)
+        for (ControlInstance& c : w.controls)
+            if (c.hwnd == hwnd) return &c;
+    return nullptr;
 }
 
 bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl) {

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/runtime.h"
 #include "update/progress_position.h"
 #include "update/update_texts.h"

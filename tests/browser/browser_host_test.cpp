@@ -19,7 +19,6 @@ namespace tavelo::test {
 namespace {
 
 using ui::BrowserHost;
-using ui::ComPtr;
 
 constexpr DWORD kServerWaitMs = 10000;
 

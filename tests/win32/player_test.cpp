@@ -7,7 +7,7 @@
 
 #include "player/browser_hooks_win32.h"
 #include "program_fixture_win32.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 
 using namespace forms;
 

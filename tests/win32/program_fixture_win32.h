@@ -13,7 +13,7 @@
 #include "../support/loopback_server_win32.h"
 #include "app/globals.h"
 #include "app/program_main.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/runtime.h"
 
 // The loopback port of the test service, the one place it is written.

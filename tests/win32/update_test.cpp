@@ -4,7 +4,7 @@
 
 #include "../support/message_box_answerer_win32.h"
 #include "program_fixture_win32.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "update/progress_position.h"
 #include "update/update_texts.h"
 

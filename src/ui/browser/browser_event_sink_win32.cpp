@@ -3,30 +3,15 @@
 #include <exdisp.h>
 #include <exdispid.h>
 
-#include "ui/browser/com_ptr_win32.h"
+#include "base/com_ptr_win32.h"
 
 namespace tavelo::ui {
 
-STDMETHODIMP BrowserEventSink::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
+void* BrowserEventSink::InterfaceFor(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
-        IsEqualIID(iid, DIID_DWebBrowserEvents2)) {
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return E_NOINTERFACE;
-}
-
-STDMETHODIMP_(ULONG) BrowserEventSink::AddRef() {
-    return ++references_;
-}
-
-STDMETHODIMP_(ULONG) BrowserEventSink::Release() {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+        IsEqualIID(iid, DIID_DWebBrowserEvents2))
+        return static_cast<IDispatch*>(this);
+    return nullptr;
 }
 
 STDMETHODIMP BrowserEventSink::GetTypeInfoCount(UINT* count) {

@@ -7,28 +7,22 @@
 
 #include <functional>
 
+#include "base/com_object_win32.h"
+
 namespace tavelo::ui {
 
-// COM objects are destroyed by their own Release, never through an interface
-// pointer, so the interfaces' missing virtual destructors do not matter.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class BrowserEventSink final : public IDispatch {
+class BrowserEventSink final : public ComObject<BrowserEventSink, IDispatch> {
   public:
     using NavigateComplete = std::function<void()>;
 
     BrowserEventSink() = default;
-    BrowserEventSink(const BrowserEventSink&) = delete;
-    BrowserEventSink& operator=(const BrowserEventSink&) = delete;
 
     void SetNavigateComplete(NavigateComplete handler) { navigateComplete_ = std::move(handler); }
     // Events that still arrive after this reach nobody.
     void Detach() { navigateComplete_ = nullptr; }
 
     // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+    void* InterfaceFor(REFIID iid);
 
     // IDispatch
     STDMETHODIMP GetTypeInfoCount(UINT* count) override;
@@ -39,11 +33,10 @@ class BrowserEventSink final : public IDispatch {
                         VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
   private:
+    friend ComObject;
     ~BrowserEventSink() = default;
 
-    ULONG references_ = 1;
     NavigateComplete navigateComplete_;
 };
-#pragma GCC diagnostic pop
 
 }  // namespace tavelo::ui

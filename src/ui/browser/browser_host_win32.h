@@ -13,7 +13,7 @@
 
 #include "ui/browser/browser_event_sink_win32.h"
 #include "ui/browser/browser_site_win32.h"
-#include "ui/browser/com_ptr_win32.h"
+#include "base/com_ptr_win32.h"
 
 namespace tavelo::ui {
 

@@ -2,30 +2,14 @@
 
 namespace tavelo::ui {
 
-STDMETHODIMP BrowserSite::QueryInterface(REFIID iid, void** out) {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite)) {
-        *out = static_cast<IOleClientSite*>(this);
-    } else if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceSite)) {
-        *out = static_cast<IOleInPlaceSite*>(this);
-    } else if (IsEqualIID(iid, IID_IOleInPlaceUIWindow) || IsEqualIID(iid, IID_IOleInPlaceFrame)) {
-        *out = static_cast<IOleInPlaceFrame*>(this);
-    } else {
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
-}
-
-STDMETHODIMP_(ULONG) BrowserSite::AddRef() {
-    return ++references_;
-}
-
-STDMETHODIMP_(ULONG) BrowserSite::Release() {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
+void* BrowserSite::InterfaceFor(REFIID iid) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite))
+        return static_cast<IOleClientSite*>(this);
+    if (IsEqualIID(iid, IID_IOleWindow) || IsEqualIID(iid, IID_IOleInPlaceSite))
+        return static_cast<IOleInPlaceSite*>(this);
+    if (IsEqualIID(iid, IID_IOleInPlaceUIWindow) || IsEqualIID(iid, IID_IOleInPlaceFrame))
+        return static_cast<IOleInPlaceFrame*>(this);
+    return nullptr;
 }
 
 STDMETHODIMP BrowserSite::SaveObject() {

@@ -6,26 +6,21 @@
 #include <oleidl.h>
 #include <windows.h>
 
+#include "base/com_object_win32.h"
+
 namespace tavelo::ui {
 
-// COM objects are destroyed by their own Release, never through an interface
-// pointer, so the interfaces' missing virtual destructors do not matter.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
-class BrowserSite final : public IOleClientSite, public IOleInPlaceSite, public IOleInPlaceFrame {
+class BrowserSite final
+    : public ComObject<BrowserSite, IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
   public:
     explicit BrowserSite(HWND container) : container_(container) {}
-    BrowserSite(const BrowserSite&) = delete;
-    BrowserSite& operator=(const BrowserSite&) = delete;
 
     // After this the site answers as if it had no window, so a browser that
     // still holds it cannot reach a destroyed container.
     void Detach() { container_ = nullptr; }
 
     // IUnknown
-    STDMETHODIMP QueryInterface(REFIID iid, void** out) override;
-    STDMETHODIMP_(ULONG) AddRef() override;
-    STDMETHODIMP_(ULONG) Release() override;
+    void* InterfaceFor(REFIID iid);
 
     // IOleClientSite
     STDMETHODIMP SaveObject() override;
@@ -68,11 +63,10 @@ class BrowserSite final : public IOleClientSite, public IOleInPlaceSite, public 
     STDMETHODIMP TranslateAccelerator(LPMSG message, WORD id) override;
 
   private:
+    friend ComObject;
     ~BrowserSite() = default;
 
-    ULONG references_ = 1;
     HWND container_;
 };
-#pragma GCC diagnostic pop
 
 }  // namespace tavelo::ui

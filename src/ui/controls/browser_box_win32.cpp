@@ -7,7 +7,8 @@
 #include "ui/controls/browser_box_win32.h"
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
-#include "ui/encoding_win32.h"
+#include "ui/gdi_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/runtime.h"
 
 namespace {
@@ -42,52 +43,80 @@ class BrowserBox : public BrowserBoxImpl {
 
     PropertyValue Get(ControlInstance&, int number) override {
         switch (number) {
-            case 8:
+            case prop::kBrowserTextSize:
                 return textSize_;
-            case 9:
+            case prop::kBrowserOffline:
                 return offline_ ? 1 : 0;
-            case 10:
+            case prop::kBrowserSilent:
                 return silent_ ? 1 : 0;
-            case 11: {
-                std::wstring location = host_.LocationUrl();
-                return location.empty() ? address_ : WideToGbk(location);
-            }
+            case prop::kBrowserAddress:
+                return Address();
             default:
                 return 0;
         }
     }
 
     void Set(ControlInstance&, int number, const PropertyValue& value) override {
-        switch (number) {
-            case 8:
-                textSize_ = std::get<int>(value);
-                host_.SetTextSize(textSize_);
+        const int* v = std::get_if<int>(&value);
+        const Text* text = std::get_if<Text>(&value);
+        if (number == prop::kBrowserTextSize && v)
+            SetTextSize(*v);
+        else if (number == prop::kBrowserOffline && v)
+            SetOffline(*v != 0);
+        else if (number == prop::kBrowserSilent && v)
+            SetSilent(*v != 0);
+        else if (number == prop::kBrowserAddress && text)
+            Navigate(*text);
+    }
+
+    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        switch (msg) {
+            case WM_SIZE:
+                host_.Resize();
                 break;
-            case 9:
-                offline_ = std::get<int>(value) != 0;
-                host_.SetOffline(offline_);
+            case WM_DESTROY:
+                host_.Close();
                 break;
-            case 10:
-                silent_ = std::get<int>(value) != 0;
-                host_.SetSilent(silent_);
-                break;
-            case 11:
-                address_ = TextUpToZero(std::get<Text>(value));
-                host_.Navigate(GbkToWide(address_));
-                break;
+            case WM_ERASEBKGND:
+                FillClientArea(hwnd, reinterpret_cast<HDC>(wp), Rgb(255, 255, 255));
+                return 1;
             default:
                 break;
         }
+        return Next(self, hwnd, msg, wp, lp);
     }
 
     bool TranslateAccelerator(MSG* msg) override { return host_.TranslateAccelerator(msg); }
     void Shutdown() override { host_.Close(); }
     void Refresh() override { host_.Refresh(); }
     IWebBrowser2* Object() const override { return host_.WebBrowser(); }
-    void Resize() { host_.Resize(); }
-    void Close() { host_.Close(); }
 
   private:
+    Text Address() const {
+        std::wstring location = host_.LocationUrl();
+        return location.empty() ? address_ : WideToGbk(location);
+    }
+
+    void SetTextSize(int size) {
+        textSize_ = size;
+        host_.SetTextSize(textSize_);
+    }
+
+    void SetOffline(bool offline) {
+        offline_ = offline;
+        host_.SetOffline(offline_);
+    }
+
+    void SetSilent(bool silent) {
+        silent_ = silent;
+        host_.SetSilent(silent_);
+    }
+
+    void Navigate(const Text& address) {
+        address_ = TextUpToZero(address);
+        host_.Navigate(GbkToWide(address_));
+    }
+
     void OnNavigateComplete() {
         if (self_) DeliverEvent(*self_->window, self_->index, EventKind::NavigateComplete);
     }
@@ -99,39 +128,11 @@ class BrowserBox : public BrowserBoxImpl {
     bool offline_ = false, silent_ = false;
 };
 
-LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    ControlInstance* self = ControlFromHwnd(hwnd);
-    auto* box = self ? static_cast<BrowserBox*>(self->impl.get()) : nullptr;
-    switch (msg) {
-        case WM_SIZE:
-            if (box) box->Resize();
-            break;
-        case WM_DESTROY:
-            if (box) box->Close();
-            break;
-        case WM_ERASEBKGND: {
-            RECT rc;
-            GetClientRect(hwnd, &rc);
-            FillRect(reinterpret_cast<HDC>(wp), &rc,
-                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-            return 1;
-        }
-        default:
-            break;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
-                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
-}
-
 }  // namespace
 
 std::unique_ptr<ControlImpl> MakeBrowserBox() {
     return std::make_unique<BrowserBox>();
 }
 bool RegisterBrowserBoxClass() {
-    return RegisterControlClass(kClass, Proc);
+    return RegisterControlClass(kClass);
 }

@@ -3,7 +3,8 @@
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
-#include "ui/encoding_win32.h"
+#include "ui/runtime.h"
+#include "base/encoding_win32.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ class Button : public ControlImpl {
     }
 
     PropertyValue Get(ControlInstance& self, int number) override {
-        if (number != 8) return 0;
+        if (number != prop::kText) return 0;
         wchar_t text[256] = {};
         GetWindowTextW(self.hwnd, text, 256);
         return WideToGbk(text);
     }
 
     void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (number == 8) SetWindowTextW(self.hwnd, GbkToWide(std::get<Text>(value)).c_str());
+        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
+            SetWindowTextW(self.hwnd, GbkToWide(*text).c_str());
     }
 };
 

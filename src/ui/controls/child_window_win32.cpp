@@ -1,11 +1,66 @@
 #include "ui/controls/child_window_win32.h"
 
+namespace {
+
+ControlInstance* InstanceOf(HWND hwnd) {
+    return reinterpret_cast<ControlInstance*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CallNext(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return self.systemProc ? CallWindowProcW(self.systemProc, hwnd, msg, wp, lp)
+                           : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT Dispatch(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCDESTROY) {
+        // The instance may outlive the window, its control object may not:
+        // the window lets go of both.
+        if (self.systemProc)
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self.systemProc));
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+    }
+    ControlImpl* impl = self.impl.get();
+    if (!impl) return CallNext(self, hwnd, msg, wp, lp);
+    return GuardedWindowCall([&] { return impl->OnMessage(self, hwnd, msg, wp, lp); },
+                             [&] { return CallNext(self, hwnd, msg, wp, lp); });
+}
+
+LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    ControlInstance* self = InstanceOf(hwnd);
+    return self ? Dispatch(*self, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK FrontProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    // Installed only together with the user data, and both go at WM_NCDESTROY.
+    return Dispatch(*InstanceOf(hwnd), hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+LRESULT ControlImpl::Next(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return CallNext(self, hwnd, msg, wp, lp);
+}
+
 HWND CreateChildWindow(ControlInstance& self, HWND parent, const wchar_t* className, DWORD style,
                        DWORD exStyle, const wchar_t* text) {
     const StoredProps& p = self.stored;
     if (self.def->tabStop) style |= WS_TABSTOP;
     return CreateWindowExW(exStyle, className, text, style | WS_CHILD | WS_CLIPSIBLINGS, p.left,
                            p.top, p.width, p.height, parent, nullptr, RuntimeInstance(), &self);
+}
+
+HWND CreateSystemControl(ControlInstance& self, HWND parent, const wchar_t* className, DWORD style,
+                         DWORD exStyle, const wchar_t* text) {
+    HWND hwnd = CreateChildWindow(self, parent, className, style, exStyle, text);
+    if (!hwnd) return nullptr;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&self));
+    self.systemProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrontProc)));
+    return hwnd;
 }
 
 EventArgs MousePressArgs(WPARAM wp, LPARAM lp) {
@@ -16,10 +71,10 @@ EventArgs MousePressArgs(WPARAM wp, LPARAM lp) {
     return args;
 }
 
-bool RegisterControlClass(const wchar_t* name, WNDPROC proc, HBRUSH background) {
+bool RegisterControlClass(const wchar_t* name, HBRUSH background) {
     WNDCLASSEXW wc{sizeof(wc)};
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = proc;
+    wc.lpfnWndProc = ControlProc;
     wc.hInstance = RuntimeInstance();
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = background;

@@ -17,7 +17,7 @@
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/gdi_win32.h"
 
 namespace {
@@ -105,38 +105,86 @@ class EditBox : public ControlImpl {
         style |= ES_AUTOHSCROLL;
         if (d.multiLine) style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
         DWORD exStyle = 0;
-        if (d.border == 1) exStyle |= WS_EX_CLIENTEDGE;
-        if (d.border == 5) style |= WS_BORDER;
+        if (d.border == box_border::kSunken) exStyle |= WS_EX_CLIENTEDGE;
+        if (d.border == box_border::kThinLine) style |= WS_BORDER;
         font_ = CreateFontFrom(d.font);
-        HWND hwnd = CreateChildWindow(self, parent, L"EDIT", style, exStyle);
+        HWND hwnd = CreateSystemControl(self, parent, L"EDIT", style, exStyle);
         if (!hwnd) return nullptr;
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOrDefault(font_)), FALSE);
         SendMessageW(hwnd, EM_SETLIMITTEXT, 0, 0);
         if (!d.multiLine) GrowToFont(hwnd, self.stored.height);
         hwnd_ = hwnd;
-        SetWindowSubclass(hwnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(&self));
         if (d.text[0]) Write(d.text);
         return hwnd;
     }
 
     PropertyValue Get(ControlInstance&, int number) override {
-        if (number == 8) return Read();
+        if (number == prop::kText) return Read();
         return 0;
     }
 
     void Set(ControlInstance&, int number, const PropertyValue& value) override {
-        if (const Text* text = std::get_if<Text>(&value); text && number == 8) Write(*text);
+        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
+            Write(*text);
+    }
+
+    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        if (keepsText_) {
+            LRESULT result = 0;
+            if (AnswerFromKept(msg, wp, lp, &result)) return result;
+            if (!LeavesTextAlone(msg)) HandOver(self);
+        }
+        switch (msg) {
+            case WM_SETTEXT:
+                if (!writing_) changedElsewhere_ = true;
+                break;
+            case WM_WINDOWPOSCHANGED:
+            case WM_SHOWWINDOW:
+            case WM_STYLECHANGED:
+            case WM_NCPAINT:
+            case WM_ERASEBKGND:
+            case WM_PAINT:
+                // Moved, shown, or asked to paint: once it can be seen, the
+                // control shows the text.
+                if (keepsText_ && (msg != WM_SHOWWINDOW || wp) && CanBeSeen(hwnd)) {
+                    if (msg == WM_SHOWWINDOW) {
+                        LRESULT r = Next(self, hwnd, msg, wp, lp);
+                        HandOver(self);
+                        return r;
+                    }
+                    HandOver(self);
+                }
+                break;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+                // The second press of a pair is a press too.
+                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
+                             MousePressArgs(wp, lp));
+                break;
+            case WM_KEYDOWN: {
+                EventArgs args;
+                args.keyCode = static_cast<int>(wp);
+                args.keyState = (GetKeyState(VK_CONTROL) < 0 ? 1 : 0) |
+                                (GetKeyState(VK_SHIFT) < 0 ? 2 : 0) |
+                                (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+                DeliverEvent(*self.window, self.index, EventKind::KeyPressed, args);
+                break;
+            }
+            default:
+                break;
+        }
+        return Next(self, hwnd, msg, wp, lp);
     }
 
   private:
     // A single-line box lower than its font needs is made taller.
     void GrowToFont(HWND hwnd, int height) {
-        HDC dc = GetDC(hwnd);
-        HGDIOBJ old = SelectObject(dc, FontOrDefault(font_));
         TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        SelectObject(dc, old);
-        ReleaseDC(hwnd, dc);
+        {
+            WindowDc dc(hwnd);
+            SelectedObject font(dc.Get(), FontOrDefault(font_));
+            GetTextMetricsW(dc.Get(), &tm);
+        }
         int needed = tm.tmHeight + 2 * GetSystemMetrics(SM_CYEDGE);
         if (height < needed) {
             RECT rc;
@@ -179,14 +227,14 @@ class EditBox : public ControlImpl {
     }
 
     // The text goes into the control; from here on the control keeps it.
-    void HandOver() {
+    void HandOver(const ControlInstance& self) {
         if (!keepsText_) return;
         keepsText_ = false;
         std::wstring wide = std::move(Wide());
         wide_.clear();
         wideReady_ = false;
         writing_ = true;
-        DefSubclassProc(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        Next(self, hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
         writing_ = false;
     }
 
@@ -221,66 +269,6 @@ class EditBox : public ControlImpl {
             default:
                 return false;
         }
-    }
-
-    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        if (keepsText_) {
-            LRESULT result = 0;
-            if (AnswerFromKept(msg, wp, lp, &result)) return result;
-            if (!LeavesTextAlone(msg)) HandOver();
-        }
-        switch (msg) {
-            case WM_SETTEXT:
-                if (!writing_) changedElsewhere_ = true;
-                break;
-            case WM_WINDOWPOSCHANGED:
-            case WM_SHOWWINDOW:
-            case WM_STYLECHANGED:
-            case WM_NCPAINT:
-            case WM_ERASEBKGND:
-            case WM_PAINT:
-                // Moved, shown, or asked to paint: once it can be seen, the
-                // control shows the text.
-                if (keepsText_ && (msg != WM_SHOWWINDOW || wp) && CanBeSeen(hwnd)) {
-                    if (msg == WM_SHOWWINDOW) {
-                        LRESULT r = DefSubclassProc(hwnd, msg, wp, lp);
-                        HandOver();
-                        return r;
-                    }
-                    HandOver();
-                }
-                break;
-            case WM_LBUTTONDOWN:
-            case WM_LBUTTONDBLCLK:
-                // The second press of a pair is a press too.
-                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
-                             MousePressArgs(wp, lp));
-                break;
-            case WM_KEYDOWN: {
-                EventArgs args;
-                args.keyCode = static_cast<int>(wp);
-                args.keyState = (GetKeyState(VK_CONTROL) < 0 ? 1 : 0) |
-                                (GetKeyState(VK_SHIFT) < 0 ? 2 : 0) |
-                                (GetKeyState(VK_MENU) < 0 ? 4 : 0);
-                DeliverEvent(*self.window, self.index, EventKind::KeyPressed, args);
-                break;
-            }
-            case WM_NCDESTROY:
-                RemoveWindowSubclass(hwnd, SubclassProc, 1);
-                break;
-            default:
-                break;
-        }
-        return DefSubclassProc(hwnd, msg, wp, lp);
-    }
-
-    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                         DWORD_PTR ref) {
-        auto* self = reinterpret_cast<ControlInstance*>(ref);
-        auto* box = static_cast<EditBox*>(self->impl.get());
-        if (!box) return DefSubclassProc(hwnd, msg, wp, lp);
-        return GuardedWindowCall([&] { return box->OnMessage(*self, hwnd, msg, wp, lp); },
-                                 [&] { return DefSubclassProc(hwnd, msg, wp, lp); });
     }
 
     HWND hwnd_ = nullptr;

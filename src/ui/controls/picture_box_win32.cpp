@@ -7,6 +7,7 @@
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
 #include "ui/gdi_win32.h"
+#include "ui/runtime.h"
 
 namespace {
 
@@ -21,33 +22,73 @@ class PictureBox : public ControlImpl {
         mode_ = d.displayMode;
         DWORD style = WS_CLIPCHILDREN;
         DWORD exStyle = 0;
-        if (d.border == 1) exStyle |= WS_EX_CLIENTEDGE;
-        if (d.border == 5) style |= WS_BORDER;
+        if (d.border == box_border::kSunken) exStyle |= WS_EX_CLIENTEDGE;
+        if (d.border == box_border::kThinLine) style |= WS_BORDER;
         return CreateChildWindow(self, parent, kClass, style, exStyle);
     }
 
     PropertyValue Get(ControlInstance&, int number) override {
-        if (number == 9) return back_;
-        if (number == 11) return mode_;
+        if (number == prop::kBackColour) return back_;
+        if (number == prop::kDisplayMode) return mode_;
         return 0;
     }
 
     void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (number == 9)
-            back_ = std::get<int>(value);
-        else if (number == 11)
-            mode_ = std::get<int>(value);
-        else
-            return;
-        InvalidateRect(self.hwnd, nullptr, TRUE);
+        const int* v = std::get_if<int>(&value);
+        if (!v) return;
+        if (number == prop::kBackColour)
+            SetBackColour(self.hwnd, *v);
+        else if (number == prop::kDisplayMode)
+            SetDisplayMode(self.hwnd, *v);
+    }
+
+    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        LRESULT result = 0;
+        switch (msg) {
+            case WM_PAINT: {
+                PaintDc dc(hwnd);
+                Paint(hwnd, dc.Get());
+                return 0;
+            }
+            case WM_PRINTCLIENT:
+                Paint(hwnd, reinterpret_cast<HDC>(wp));
+                return 0;
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
+                // A picture box of a window that moves by pressing anywhere
+                // moves it and takes no press event itself.
+                if (StartMoveByPress(self, lp)) return 0;
+                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
+                             MousePressArgs(wp, lp));
+                return 0;
+            case WM_COMMAND:
+            case WM_NOTIFY:
+                if (HandleChildNotification(msg, wp, lp, &result)) return result;
+                break;
+            default:
+                break;
+        }
+        return Next(self, hwnd, msg, wp, lp);
+    }
+
+  private:
+    void SetBackColour(HWND hwnd, Colour colour) {
+        back_ = colour;
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+
+    void SetDisplayMode(HWND hwnd, int mode) {
+        mode_ = mode;
+        InvalidateRect(hwnd, nullptr, TRUE);
     }
 
     void Paint(HWND hwnd, HDC dc) const {
+        FillClientArea(hwnd, dc, back_);
+        if (!picture_) return;
         RECT rc;
         GetClientRect(hwnd, &rc);
-        SetDCBrushColor(dc, ToColorRef(back_));
-        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-        if (!picture_) return;
         SIZE size = BitmapSize(picture_.get());
         MemoryDc source(dc);
         source.Select(picture_.get());
@@ -69,52 +110,10 @@ class PictureBox : public ControlImpl {
         }
     }
 
-  private:
     UniqueBitmap picture_;
     Colour back_ = kSystemDefault;
     int mode_ = 0;
 };
-
-LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    ControlInstance* self = ControlFromHwnd(hwnd);
-    auto* box = self ? static_cast<PictureBox*>(self->impl.get()) : nullptr;
-    LRESULT result = 0;
-    switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (box) box->Paint(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            if (box) box->Paint(hwnd, reinterpret_cast<HDC>(wp));
-            return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
-            if (!self) break;
-            // A picture box of a window that moves by pressing anywhere moves
-            // it and takes no press event itself.
-            if (StartMoveByPress(*self, lp)) return 0;
-            DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed,
-                         MousePressArgs(wp, lp));
-            return 0;
-        case WM_COMMAND:
-        case WM_NOTIFY:
-            if (HandleChildNotification(msg, wp, lp, &result)) return result;
-            break;
-        default:
-            break;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
-                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
-}
 
 }  // namespace
 
@@ -122,5 +121,5 @@ std::unique_ptr<ControlImpl> MakePictureBox() {
     return std::make_unique<PictureBox>();
 }
 bool RegisterPictureBoxClass() {
-    return RegisterControlClass(kClass, Proc);
+    return RegisterControlClass(kClass);
 }

@@ -13,6 +13,13 @@ constexpr wchar_t kClass[] = L"TaveloPictureButton";
 
 enum class ButtonState { Normal, Hot, Pressed };
 
+bool PointInside(HWND hwnd, LPARAM lp) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    return PtInRect(&rc, pt) != 0;
+}
+
 class PictureButton : public ControlImpl {
   public:
     HWND Create(ControlInstance& self, HWND parent) override {
@@ -25,10 +32,66 @@ class PictureButton : public ControlImpl {
         return CreateChildWindow(self, parent, kClass, 0);
     }
 
+    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        switch (msg) {
+            case WM_PAINT: {
+                PaintDc dc(hwnd);
+                Paint(hwnd, dc.Get());
+                return 0;
+            }
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_MOUSEMOVE:
+                if (GetCapture() == hwnd) {
+                    SetState(hwnd,
+                             PointInside(hwnd, lp) ? ButtonState::Pressed : ButtonState::Normal);
+                } else if (IsWindowEnabled(hwnd)) {
+                    SetState(hwnd, ButtonState::Hot);
+                    if (!tracking_) {
+                        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd, 0};
+                        tracking_ = TrackMouseEvent(&tme) != 0;
+                    }
+                }
+                return 0;
+            case WM_MOUSELEAVE:
+                tracking_ = false;
+                if (GetCapture() != hwnd) SetState(hwnd, ButtonState::Normal);
+                return 0;
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:
+                // A handler that pumps messages while the press activates the
+                // window (the docking wait) can deliver the release first: then
+                // the click is complete already, and capturing would leave the
+                // button stuck.
+                if (GetKeyState(VK_LBUTTON) >= 0) {
+                    SetState(hwnd, ButtonState::Hot);
+                    DeliverEvent(*self.window, self.index, EventKind::Clicked);
+                    return 0;
+                }
+                SetCapture(hwnd);
+                SetState(hwnd, ButtonState::Pressed);
+                return 0;
+            case WM_LBUTTONUP: {
+                bool wasPressed = GetCapture() == hwnd;
+                bool inside = PointInside(hwnd, lp);
+                if (wasPressed) ReleaseCapture();
+                SetState(hwnd, inside ? ButtonState::Hot : ButtonState::Normal);
+                if (wasPressed && inside)
+                    DeliverEvent(*self.window, self.index, EventKind::Clicked);
+                return 0;
+            }
+            case WM_CAPTURECHANGED:
+                if (state_ == ButtonState::Pressed) SetState(hwnd, ButtonState::Normal);
+                return 0;
+            default:
+                break;
+        }
+        return Next(self, hwnd, msg, wp, lp);
+    }
+
+  private:
     void Paint(HWND hwnd, HDC dc) const {
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        FillClientArea(hwnd, dc, Rgb(0, 0, 0));
         HBITMAP picture = normal_.get();
         if (state_ == ButtonState::Hot && hot_) picture = hot_.get();
         if (state_ == ButtonState::Pressed && pressed_) picture = pressed_.get();
@@ -45,85 +108,10 @@ class PictureButton : public ControlImpl {
         InvalidateRect(hwnd, nullptr, FALSE);
     }
 
+    UniqueBitmap normal_, hot_, pressed_;
     ButtonState state_ = ButtonState::Normal;
     bool tracking_ = false;
-
-  private:
-    UniqueBitmap normal_, hot_, pressed_;
 };
-
-bool PointInside(HWND hwnd, LPARAM lp) {
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-    return PtInRect(&rc, pt) != 0;
-}
-
-LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    ControlInstance* self = ControlFromHwnd(hwnd);
-    auto* button = self ? static_cast<PictureButton*>(self->impl.get()) : nullptr;
-    if (!button) return DefWindowProcW(hwnd, msg, wp, lp);
-    switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            button->Paint(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_MOUSEMOVE:
-            if (GetCapture() == hwnd) {
-                button->SetState(
-                    hwnd, PointInside(hwnd, lp) ? ButtonState::Pressed : ButtonState::Normal);
-            } else if (IsWindowEnabled(hwnd)) {
-                button->SetState(hwnd, ButtonState::Hot);
-                if (!button->tracking_) {
-                    TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd, 0};
-                    button->tracking_ = TrackMouseEvent(&tme) != 0;
-                }
-            }
-            return 0;
-        case WM_MOUSELEAVE:
-            button->tracking_ = false;
-            if (GetCapture() != hwnd) button->SetState(hwnd, ButtonState::Normal);
-            return 0;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            // A handler that pumps messages while the press activates the
-            // window (the docking wait) can deliver the release first: then
-            // the click is complete already, and capturing would leave the
-            // button stuck.
-            if (GetKeyState(VK_LBUTTON) >= 0) {
-                button->SetState(hwnd, ButtonState::Hot);
-                DeliverEvent(*self->window, self->index, EventKind::Clicked);
-                return 0;
-            }
-            SetCapture(hwnd);
-            button->SetState(hwnd, ButtonState::Pressed);
-            return 0;
-        case WM_LBUTTONUP: {
-            bool wasPressed = GetCapture() == hwnd;
-            bool inside = PointInside(hwnd, lp);
-            if (wasPressed) ReleaseCapture();
-            button->SetState(hwnd, inside ? ButtonState::Hot : ButtonState::Normal);
-            if (wasPressed && inside) DeliverEvent(*self->window, self->index, EventKind::Clicked);
-            return 0;
-        }
-        case WM_CAPTURECHANGED:
-            if (button->state_ == ButtonState::Pressed) button->SetState(hwnd, ButtonState::Normal);
-            return 0;
-        default:
-            break;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
-                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
-}
 
 }  // namespace
 
@@ -131,5 +119,5 @@ std::unique_ptr<ControlImpl> MakePictureButton() {
     return std::make_unique<PictureButton>();
 }
 bool RegisterPictureButtonClass() {
-    return RegisterControlClass(kClass, Proc);
+    return RegisterControlClass(kClass);
 }

@@ -4,6 +4,7 @@
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
+#include "ui/runtime.h"
 
 namespace {
 
@@ -19,33 +20,33 @@ class Timer : public ControlImpl {
         return hwnd;
     }
 
-    PropertyValue Get(ControlInstance&, int number) override { return number == 8 ? interval_ : 0; }
+    PropertyValue Get(ControlInstance&, int number) override {
+        return number == prop::kTimerInterval ? interval_ : 0;
+    }
 
     void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (number != 8) return;
-        interval_ = std::get<int>(value);
-        KillTimer(self.hwnd, kTimerId);
-        if (interval_ > 0) SetTimer(self.hwnd, kTimerId, static_cast<UINT>(interval_), nullptr);
+        if (const int* v = std::get_if<int>(&value); v && number == prop::kTimerInterval)
+            SetInterval(self.hwnd, *v);
+    }
+
+    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_TIMER && wp == kTimerId) {
+            DeliverEvent(*self.window, self.index, EventKind::Periodic);
+            return 0;
+        }
+        if (msg == WM_DESTROY) KillTimer(hwnd, kTimerId);
+        return Next(self, hwnd, msg, wp, lp);
     }
 
   private:
+    void SetInterval(HWND hwnd, int interval) {
+        interval_ = interval;
+        KillTimer(hwnd, kTimerId);
+        if (interval_ > 0) SetTimer(hwnd, kTimerId, static_cast<UINT>(interval_), nullptr);
+    }
+
     int interval_ = 0;
 };
-
-LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_TIMER && wp == kTimerId) {
-        if (ControlInstance* self = ControlFromHwnd(hwnd))
-            DeliverEvent(*self->window, self->index, EventKind::Periodic);
-        return 0;
-    }
-    if (msg == WM_DESTROY) KillTimer(hwnd, kTimerId);
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
-                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
-}
 
 }  // namespace
 
@@ -53,5 +54,5 @@ std::unique_ptr<ControlImpl> MakeTimer() {
     return std::make_unique<Timer>();
 }
 bool RegisterTimerClass() {
-    return RegisterControlClass(kClass, Proc);
+    return RegisterControlClass(kClass);
 }

@@ -6,8 +6,9 @@
 
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/gdi_win32.h"
+#include "ui/runtime.h"
 
 namespace {
 
@@ -52,75 +53,64 @@ class TransparentLabel : public ControlImpl {
     }
 
     PropertyValue Get(ControlInstance&, int number) override {
-        if (number == 8) return text_;
+        if (number == prop::kText) return text_;
         return 0;
     }
 
     void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (number != 8) return;
-        text_ = TextUpToZero(std::get<Text>(value));
-        InvalidateRect(self.hwnd, nullptr, FALSE);
+        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
+            SetText(self.hwnd, *text);
+    }
+
+    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        switch (msg) {
+            case WM_NCHITTEST:
+                return HTCLIENT;
+            case WM_ERASEBKGND:
+                return 1;
+            case WM_PAINT: {
+                PaintDc dc(hwnd);
+                Paint(hwnd, dc.Get());
+                return 0;
+            }
+            case WM_LBUTTONDOWN:
+            case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
+                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
+                             MousePressArgs(wp, lp));
+                return 0;
+            default:
+                break;
+        }
+        return Next(self, hwnd, msg, wp, lp);
+    }
+
+  private:
+    void SetText(HWND hwnd, const Text& text) {
+        text_ = TextUpToZero(text);
+        InvalidateRect(hwnd, nullptr, FALSE);
     }
 
     void Paint(HWND hwnd, HDC target) const {
         RECT rc;
         GetClientRect(hwnd, &rc);
-        HBITMAP canvas = CreateCompatibleBitmap(target, rc.right, rc.bottom);
-        {
-            MemoryDc dc(target);
-            dc.Select(canvas);
-            PaintBackdrop(hwnd, dc.Get());
-            if (!text_.empty()) {
-                std::wstring wide = GbkToWide(text_);
-                SetBkMode(dc.Get(), TRANSPARENT);
-                SetTextColor(dc.Get(), ToColorRef(colour_));
-                HGDIOBJ old = SelectObject(dc.Get(), FontOrDefault(font_));
-                DrawTextW(dc.Get(), wide.c_str(), static_cast<int>(wide.size()), &rc,
-                          DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-                SelectObject(dc.Get(), old);
-            }
-            BitBlt(target, 0, 0, rc.right, rc.bottom, dc.Get(), 0, 0, SRCCOPY);
+        Canvas canvas(target, rc.right, rc.bottom);
+        if (!canvas) return;
+        PaintBackdrop(hwnd, canvas.Get());
+        if (!text_.empty()) {
+            std::wstring wide = GbkToWide(text_);
+            SetBkMode(canvas.Get(), TRANSPARENT);
+            SetTextColor(canvas.Get(), ToColorRef(colour_));
+            SelectedObject font(canvas.Get(), FontOrDefault(font_));
+            DrawTextW(canvas.Get(), wide.c_str(), static_cast<int>(wide.size()), &rc,
+                      DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
-        DeleteObject(canvas);
+        BitBlt(target, 0, 0, rc.right, rc.bottom, canvas.Get(), 0, 0, SRCCOPY);
     }
 
-  private:
     Text text_;
     Colour colour_ = 0;
     UniqueFont font_;
 };
-
-LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    ControlInstance* self = ControlFromHwnd(hwnd);
-    auto* label = self ? static_cast<TransparentLabel*>(self->impl.get()) : nullptr;
-    switch (msg) {
-        case WM_NCHITTEST:
-            return HTCLIENT;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            if (label) label->Paint(hwnd, dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
-            if (self)
-                DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed,
-                             MousePressArgs(wp, lp));
-            return 0;
-        default:
-            break;
-    }
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
-                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
-}
 
 }  // namespace
 
@@ -128,5 +118,5 @@ std::unique_ptr<ControlImpl> MakeTransparentLabel() {
     return std::make_unique<TransparentLabel>();
 }
 bool RegisterTransparentLabelClass() {
-    return RegisterControlClass(kClass, Proc);
+    return RegisterControlClass(kClass);
 }

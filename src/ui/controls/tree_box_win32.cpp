@@ -6,32 +6,22 @@
 #include "ui/controls/child_window_win32.h"
 #include "ui/controls/control_kinds_win32.h"
 #include "ui/controls/tree_box_win32.h"
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 #include "ui/gdi_win32.h"
+#include "ui/runtime.h"
 
 namespace {
 
-struct ImageListDeleter {
-    void operator()(HIMAGELIST list) const {
-        if (list) ImageList_Destroy(list);
-    }
-};
+using UniqueImageList = UniqueHandle<HIMAGELIST, ImageList_Destroy>;
 
 class TreeBox : public TreeBoxImpl {
   public:
     HWND Create(ControlInstance& self, HWND parent) override {
         const ControlDef& d = *self.def;
         DWORD style = TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
-        HWND hwnd = CreateChildWindow(self, parent, WC_TREEVIEWW, style);
+        HWND hwnd = CreateSystemControl(self, parent, WC_TREEVIEWW, style);
         if (!hwnd) return nullptr;
         hwnd_ = hwnd;
-        // Its own procedure in front of the tree's, found through the window's
-        // user data: a subclass kept in a window property would cost a Wine
-        // server round trip on every message (20 000 inserts: 5 s).
-        self_ = &self;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        treeProc_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrontProc)));
         font_ = CreateFontFrom(d.font);
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOrDefault(font_)), FALSE);
         SendMessageW(hwnd, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ToColorRef(d.textColour)));
@@ -47,11 +37,12 @@ class TreeBox : public TreeBoxImpl {
     }
 
     PropertyValue Get(ControlInstance&, int number) override {
-        return number == 16 ? Selection() : 0;
+        return number == prop::kTreeSelection ? Selection() : 0;
     }
 
     void Set(ControlInstance&, int number, const PropertyValue& value) override {
-        if (number == 16) Select(std::get<int>(value));
+        if (const int* v = std::get_if<int>(&value); v && number == prop::kTreeSelection)
+            Select(*v);
     }
 
     void Clear() override {
@@ -100,31 +91,18 @@ class TreeBox : public TreeBoxImpl {
         InvalidateRect(hwnd_, nullptr, TRUE);
     }
 
-  private:
     // The double-click event, once per double-click, wherever it lands; then
     // the tree's own handling (which opens or closes a category). First, as
     // NM_DBLCLK came first: the handler sees the selection the press made.
-    static LRESULT CALLBACK FrontProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-        auto* tree = reinterpret_cast<TreeBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (!tree || !tree->treeProc_) return DefWindowProcW(hwnd, msg, wp, lp);
-        const WNDPROC treeProc = tree->treeProc_;
-        return GuardedWindowCall(
-            [&] {
-                if (msg == WM_LBUTTONDBLCLK) {
-                    ControlInstance& self = *tree->self_;
-                    DeliverEvent(*self.window, self.index, EventKind::DoubleClicked);
-                    if (!IsWindow(hwnd)) return LRESULT{0};
-                }
-                if (msg == WM_NCDESTROY) {
-                    // The control object may go with the window: let go of it.
-                    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeProc));
-                    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-                }
-                return CallWindowProcW(treeProc, hwnd, msg, wp, lp);
-            },
-            [&] { return CallWindowProcW(treeProc, hwnd, msg, wp, lp); });
+    LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_LBUTTONDBLCLK) {
+            DeliverEvent(*self.window, self.index, EventKind::DoubleClicked);
+            if (!IsWindow(hwnd)) return 0;
+        }
+        return Next(self, hwnd, msg, wp, lp);
     }
 
+  private:
     struct Item {
         HTREEITEM handle;
         int parent;
@@ -167,10 +145,8 @@ class TreeBox : public TreeBoxImpl {
     }
 
     HWND hwnd_ = nullptr;
-    ControlInstance* self_ = nullptr;
-    WNDPROC treeProc_ = nullptr;
     UniqueFont font_;
-    std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDeleter> images_;
+    UniqueImageList images_;
     std::vector<Item> items_;
 };
 

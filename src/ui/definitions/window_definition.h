@@ -96,7 +96,7 @@ struct ControlDef {
     bool disabled = false;
     bool tabStop = false;
     const char* text = "";  // edit text, button caption, label text, browser start path
-    int border = 1;         // edit and picture boxes: 0 none, 1 sunken edge, 5 thin line
+    int border = 1;         // edit and picture boxes: box_border::
     bool multiLine = false;
     FontSpec font{};
     Colour textColour = 0;
@@ -111,6 +111,16 @@ struct ControlDef {
     bool silent = false;
 };
 
+// The borders of an edit or picture box.
+namespace box_border {
+inline constexpr int kNone = 0, kSunken = 1, kThinLine = 5;
+}  // namespace box_border
+
+// The display states of a window.
+namespace display_state {
+inline constexpr int kNormal = 0, kCentred = 1, kMinimised = 2, kMaximised = 3;
+}  // namespace display_state
+
 struct WindowDef {
     const char* name;
     const char* caption;
@@ -118,7 +128,7 @@ struct WindowDef {
     int border;  // 0 none, 2 fixed with a caption bar
     Colour backColour;
     bool controlBox, maximiseBox, minimiseBox;
-    int displayState;  // 0 normal, 1 centred, 2 minimised, 3 maximised
+    int displayState;  // display_state::
     bool movable;
     bool escCloses;
     bool showInTaskbar;

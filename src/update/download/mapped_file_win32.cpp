@@ -2,19 +2,10 @@
 
 #include <string>
 
+#include "base/encoding_win32.h"
 #include "update/download/mapped_file.h"
 
 namespace {
-
-// Paths are GBK bytes whatever the system's ANSI code page is.
-std::wstring WidePath(const std::string& path) {
-    if (path.empty()) return {};
-    const int length =
-        MultiByteToWideChar(936, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(936, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
-    return wide;
-}
 
 HANDLE AsHandle(intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
@@ -28,7 +19,7 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Create(const std::string& path, int64_t size) {
     Close();
-    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+    const HANDLE file = CreateFileW(GbkToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     path_ = path;
@@ -71,19 +62,19 @@ void MappedFile::Close() {
 void MappedFile::Discard() {
     const bool created = file_ != -1;
     Close();
-    if (created) DeleteFileW(WidePath(path_).c_str());
+    if (created) DeleteFileW(GbkToWide(path_).c_str());
 }
 
 bool LocalFileExists(const std::string& path) {
-    return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(GbkToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 int64_t LocalFileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data)) return -1;
+    if (!GetFileAttributesExW(GbkToWide(path).c_str(), GetFileExInfoStandard, &data)) return -1;
     return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 bool RemoveLocalFile(const std::string& path) {
-    return DeleteFileW(WidePath(path).c_str()) != 0;
+    return DeleteFileW(GbkToWide(path).c_str()) != 0;
 }

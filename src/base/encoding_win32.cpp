@@ -1,4 +1,4 @@
-#include "ui/encoding_win32.h"
+#include "base/encoding_win32.h"
 
 #include <windows.h>
 

@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <utility>
 
-namespace tavelo::ui {
-
 template <class T>
 class ComPtr {
   public:
@@ -70,5 +68,3 @@ template <class T, class... Args>
 ComPtr<T> MakeComObject(Args&&... args) {
     return ComPtr<T>::Adopt(new T(std::forward<Args>(args)...));
 }
-
-}  // namespace tavelo::ui

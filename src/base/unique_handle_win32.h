@@ -1,0 +1,30 @@
+// Owns one handle of the system and closes it when it goes. Close is the
+// function that gives the handle back (CloseHandle, InternetCloseHandle,
+// DestroyIcon, ImageList_Destroy, ...).
+#pragma once
+
+#include <utility>
+
+template <typename Handle, auto Close>
+class UniqueHandle {
+  public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(Handle handle) : handle_(handle) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Handle{})) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.handle_, Handle{}));
+        return *this;
+    }
+
+    Handle get() const { return handle_; }
+    explicit operator bool() const { return handle_ != Handle{}; }
+    void reset(Handle handle = Handle{}) {
+        if (Handle old = std::exchange(handle_, handle); old != Handle{}) Close(old);
+    }
+
+  private:
+    Handle handle_{};
+};
