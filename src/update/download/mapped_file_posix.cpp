@@ -16,7 +16,9 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     path_ = path;
     file_ = fd;
     size_ = size;
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    // The space is reserved now: a page of a sparse mapping that the disk
+    // cannot hold would end the process at its first write.
+    if (size > 0 && ::posix_fallocate(fd, 0, static_cast<off_t>(size)) != 0) {
         Discard();
         return false;
     }

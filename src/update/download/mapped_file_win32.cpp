@@ -34,9 +34,14 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     path_ = path;
     file_ = reinterpret_cast<intptr_t>(file);
     size_ = size;
+    // The space is allocated before mapping: a page of the view that the disk
+    // cannot hold would fault at its first write.
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = size;
     LARGE_INTEGER end;
     end.QuadPart = size;
-    if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    if (!SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation) ||
+        !SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
         Discard();
         return false;
     }
