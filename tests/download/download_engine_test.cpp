@@ -336,6 +336,18 @@ TEST_F(DownloadTest, AFullDiskIsAFileErrorWithoutAFile) {
     EXPECT_TRUE(recorder.succeeded);
     EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(ReadFile(ServedFile("random_100000.bin"))));
     RemoveLocalFile(local);
+    // Room taken by another file after the file was made: the range is
+    // reserved before it is written, and the reservation says no.
+    MappedFile file;
+    ASSERT_TRUE(file.Create(local, 200000));
+    {
+        std::ofstream other(disk + "/filler", std::ios::binary);
+        other << std::string(200000, 'f');
+    }
+    EXPECT_FALSE(file.Reserve(0, 200000));
+    file.Discard();
+    RemoveLocalFile(disk + "/filler");
+    EXPECT_FALSE(LocalFileExists(local));
 }
 
 TEST_F(DownloadTest, AnExceptionInATaskOrConnectionThreadFailsTheTask) {

@@ -15,6 +15,7 @@ namespace {
 constexpr int kBufferSize = 20480;
 constexpr int kMaxRedirects = 20;
 constexpr auto kStopLook = std::chrono::milliseconds(10);
+constexpr auto kPaceSlack = std::chrono::milliseconds(50);
 
 using Clock = std::chrono::steady_clock;
 
@@ -310,6 +311,13 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
 void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& used,
            int64_t& bufferStart) {
     if (used == 0) return;
+    if (!task.file.Reserve(bufferStart, used)) {
+        // A full disk: a file error, which ends the task as a failure.
+        task.Log(3, "no room on the disk for the file");
+        task.Fail();
+        used = 0;
+        return;
+    }
     std::memcpy(task.file.Data() + bufferStart, buffer, static_cast<std::size_t>(used));
     std::lock_guard lock(task.partsMutex);
     task.parts[connection.part].written += used;
@@ -329,9 +337,10 @@ int SpeedShare(DownloadTask& task) {
 // on it, so together they keep to the limit, and each gets an even share.
 Clock::time_point PaceAfter(DownloadTask& task, int n) {
     std::lock_guard lock(task.paceMutex);
-    const auto now = Clock::now();
-    // Time not used (every connection waiting for the network) is not saved up.
-    if (task.paceNext < now) task.paceNext = now;
+    // Time not used (every connection waiting for the network) is saved up
+    // only as far as the pauses overshoot, so that a burst stays small.
+    const auto earliest = Clock::now() - kPaceSlack;
+    if (task.paceNext < earliest) task.paceNext = earliest;
     task.paceNext += std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(n) / task.param.speedLimit));
     return task.paceNext;

@@ -64,6 +64,11 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     return true;
 }
 
+// The whole file's space was allocated when it was created.
+bool MappedFile::Reserve(int64_t, int64_t) {
+    return true;
+}
+
 void MappedFile::Close() {
     if (data_ != nullptr) UnmapViewOfFile(data_);
     if (mapping_ != -1) CloseHandle(AsHandle(mapping_));
