@@ -15,7 +15,7 @@ namespace {
 constexpr int kBufferSize = 20480;
 constexpr int kMaxRedirects = 20;
 constexpr auto kStopLook = std::chrono::milliseconds(10);
-constexpr auto kPaceSlack = std::chrono::milliseconds(50);
+constexpr auto kPaceSlack = std::chrono::milliseconds(20);
 
 using Clock = std::chrono::steady_clock;
 
@@ -339,8 +339,9 @@ Clock::time_point PaceAfter(DownloadTask& task, int n) {
     std::lock_guard lock(task.paceMutex);
     // Time not used (every connection waiting for the network) is saved up
     // only as far as the pauses overshoot, so that a burst stays small.
-    const auto earliest = Clock::now() - kPaceSlack;
-    if (task.paceNext < earliest) task.paceNext = earliest;
+    const auto now = Clock::now();
+    if (task.paceNext == Clock::time_point{}) task.paceNext = now;  // the task's first bytes
+    if (task.paceNext < now - kPaceSlack) task.paceNext = now - kPaceSlack;
     task.paceNext += std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(n) / task.param.speedLimit));
     return task.paceNext;

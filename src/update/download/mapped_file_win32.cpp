@@ -16,6 +16,16 @@ std::wstring WidePath(const std::string& path) {
     return wide;
 }
 
+// Whether the disk that holds path has size bytes free for this user (true
+// when it cannot tell: the allocation below still decides).
+bool RoomFor(const std::wstring& path, int64_t size) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return true;
+    return available.QuadPart >= static_cast<uint64_t>(size);
+}
+
 HANDLE AsHandle(intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
 }
@@ -28,7 +38,9 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Create(const std::string& path, int64_t size) {
     Close();
-    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+    const std::wstring wide = WidePath(path);
+    if (!RoomFor(wide, size)) return false;
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
                                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     path_ = path;
