@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -103,7 +104,7 @@ TEST(UpdateLocalPath, FileNameInGbkAfterTheDirectory) {
 // signature with its machine.
 std::string ProgramHead(uint32_t peOffset, uint16_t machine,
                         std::string signature = {"PE\0\0", 4}) {
-    std::string file(peOffset + 6, '\0');
+    std::string file(std::max<std::size_t>(peOffset + 6, kDosHeaderSize), '\0');
     file[0] = 'M';
     file[1] = 'Z';
     for (int i = 0; i < 4; ++i) file[0x3C + i] = static_cast<char>((peOffset >> (8 * i)) & 0xFF);
