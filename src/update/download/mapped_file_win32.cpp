@@ -40,8 +40,8 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     Close();
     const std::wstring wide = WidePath(path);
     if (!RoomFor(wide, size)) return false;
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     path_ = path;
     file_ = reinterpret_cast<intptr_t>(file);
@@ -52,8 +52,12 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     allocation.AllocationSize.QuadPart = size;
     LARGE_INTEGER end;
     end.QuadPart = size;
-    if (!SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation) ||
-        !SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    // A system that does not know the allocation request (Wine answers it
+    // with "not implemented") has had the free space looked at above.
+    const bool allocated =
+        SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation) ||
+        (GetLastError() != ERROR_DISK_FULL && GetLastError() != ERROR_HANDLE_DISK_FULL);
+    if (!allocated || !SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
         Discard();
         return false;
     }
