@@ -1,8 +1,8 @@
 // The catalogue at scale on real windows: a generated catalogue of 20 000
 // entries in 200 categories with a 2 MB link file, served by a loopback
 // server in this process. Times LoadCatalogue whole, its fetches, the part
-// after the fetches step by step, one EntryDoubleClicked lookup of an entry
-// near the end, and reports the process's memory after the build.
+// after the fetches step by step, one EntryDoubleClicked lookup of the last
+// entry, and reports the process's memory after the build.
 // Usage: catalogue_window [RUNS]
 #include <windows.h>
 #include <psapi.h>
@@ -142,8 +142,8 @@ bool Fail(const char* what) {
 bool Run(int runs) {
     const Catalogue c = MakeCatalogue();
     const int itemCount = kCategories * (kEntriesPerCategory + 1);
-    const int chosenIndex = itemCount - 10;  // an entry of the last category
-    const std::string& chosenName = c.names[c.names.size() - 10];
+    const int chosenIndex = itemCount - 1;  // the last entry: its record comes last
+    const std::string& chosenName = c.names.back();
     const std::string expectedLink = TextBetween(c.links, chosenName, "[结束]", 0, false);
 
     LoopbackServer server;
@@ -219,7 +219,7 @@ bool Run(int runs) {
     PrintRow("    build (portable)", after.build, "ms");
     PrintRow("    add 20 200 items", after.addItems, "ms");
     PrintRow("    expand, redraw", after.expandAndRedraw, "ms");
-    PrintRow("EntryDoubleClicked, entry near the end", lookup, "ms");
+    PrintRow("EntryDoubleClicked, the last entry", lookup, "ms");
     PrintRow("  same steps, whole", steps.total, "ms");
     PrintRow("    tree selection", steps.selection, "ms");
     PrintRow("    item text", steps.itemText, "ms");

@@ -3,17 +3,17 @@
 # of DelayWithEvents, the catalogue at scale, and what the system controls
 # cost. Builds into build/bench-win32 and prints tables of medians; the raw
 # output is kept in build/bench-win32/results.txt.
-# Usage: bench/window/run.sh [STARTS] [RUNS]   (defaults 10 and 7)
+# Usage: bench/window/run.sh [STARTS] [RUNS]   (defaults 10 and 10)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 starts=${1:-10}
-runs=${2:-7}
+runs=${2:-10}
 build="$repo/build/bench-win32"
 
 [ -f "$build/CMakeCache.txt" ] ||
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw32.cmake" \
     -DTAVELO_WERROR=ON >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target TaveloBench empty_window startup_driver \
+cmake --build "$build" -j"$(nproc)" --target TaveloBench TaveloBenchSilent empty_window startup_driver \
   startup_phases delay_cpu catalogue_window control_costs >"$build.build.log" 2>&1 ||
   { grep -v -E '^\[ *[0-9]+%\]' "$build.build.log" | tail -40; exit 1; }
 
@@ -43,6 +43,26 @@ wine "$bench/startup_driver.exe" "$(winepath -w "$build/bin/TaveloBench.exe")" "
   "TaveloBench (service port refuses)" | tee -a "$out"
 wine "$bench/startup_driver.exe" "$(winepath -w "$bench/empty_window.exe")" "$starts" \
   "empty window (Wine's floor)" | tee -a "$out"
+
+say ""
+say "== start-up with a silent service host (accepts, never answers): both windows visible, $starts starts"
+say "$(printf '%-44s %10s %10s %10s' measure median min max)"
+# The silent host: takes every connection and holds it without a word.
+python3 -c '
+import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", 18792))
+s.listen(64)
+held = []
+while True:
+    held.append(s.accept()[0])
+' </dev/null >/dev/null 2>&1 &
+silent_pid=$!
+sleep 0.5
+wine "$bench/startup_driver.exe" "$(winepath -w "$build/bin/TaveloBenchSilent.exe")" "$starts" \
+  "TaveloBench, silent host, both windows" both | tee -a "$out"
+kill "$silent_pid" 2>/dev/null || true
 
 say ""
 say "== start-up by phase, in-process, median of $starts processes"

@@ -2,11 +2,13 @@
 // visible top-level window of that process captioned "Tavelo", and records
 // the time from just before CreateProcess to that moment. Then ends the
 // process and waits for its exit before the next start.
-// Usage: startup_driver PROGRAM.exe [RUNS] [LABEL]
+// With "both" it waits for ListWindow ("在线更新列表") to be visible as well.
+// Usage: startup_driver PROGRAM.exe [RUNS] [LABEL] [both]
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@ namespace {
 
 struct Search {
     DWORD processId;
+    const wchar_t* caption;
     HWND found;
 };
 
@@ -27,15 +30,22 @@ BOOL CALLBACK CheckWindow(HWND hwnd, LPARAM param) {
     if (owner != search->processId || !IsWindowVisible(hwnd)) return TRUE;
     wchar_t caption[16] = {};
     GetWindowTextW(hwnd, caption, 16);
-    if (std::wcscmp(caption, L"Tavelo") != 0) return TRUE;
+    if (std::wcscmp(caption, search->caption) != 0) return TRUE;
     search->found = hwnd;
     return FALSE;
 }
 
-HWND VisibleMainWindow(DWORD processId) {
-    Search search{processId, nullptr};
+HWND VisibleWindow(DWORD processId, const wchar_t* caption) {
+    Search search{processId, caption, nullptr};
     EnumWindows(CheckWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+bool gBothWindows = false;
+
+bool Shown(DWORD processId) {
+    if (!VisibleWindow(processId, L"Tavelo")) return false;
+    return !gBothWindows || VisibleWindow(processId, L"在线更新列表");
 }
 
 class ProcessHandles {
@@ -65,7 +75,7 @@ double TimeOneStart(const std::wstring& program, int timeoutMs) {
     }
     double elapsed = -2;
     for (;;) {
-        if (VisibleMainWindow(process.info.dwProcessId)) {
+        if (Shown(process.info.dwProcessId)) {
             elapsed = NowMs() - begin;
             break;
         }
@@ -98,6 +108,7 @@ int main(int argc, char** argv) {
     int runs = argc > 2 ? std::atoi(argv[2]) : 10;
     if (runs < 1) runs = 1;
     const char* label = argc > 3 ? argv[3] : "start to visible window";
+    gBothWindows = argc > 4 && std::strcmp(argv[4], "both") == 0;
 
     // One start that is not counted: it loads the files into the page cache.
     TimeOneStart(program, 20000);

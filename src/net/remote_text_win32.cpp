@@ -1,10 +1,19 @@
 #include "net/remote_text_win32.h"
 
 #include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "net/internet_handle_win32.h"
+#include "net/remote_text_hooks_win32.h"
+#include "net/silent_hosts.h"
+#include "net/transfer_deadline.h"
 
 namespace {
 
@@ -107,35 +116,65 @@ std::size_t ReadSizeOf(HINTERNET request) {
     return ReadSizeFor(present, present ? std::string_view(length.data(), size) : "");
 }
 
-// Reads until a read gives nothing or fails; a broken transfer keeps what came.
-Bytes ReadBody(HINTERNET request, std::size_t readSize) {
+// One fetch, carried out on a thread of its own so that the caller can stop
+// waiting at its deadline, whatever WinINet waits for (a reply that trickles
+// in its header or its body). The caller's thread still blocks: it dispatches
+// nothing meanwhile.
+struct FetchJob {
+    explicit FetchJob(uint64_t startMs, const TransferLimits& limits) : deadline(startMs, limits) {}
+
+    std::mutex lock;
+    std::condition_variable changed;
     Bytes body;
+    TransferDeadline deadline;
+    bool finished = false;
+    bool timedOut = false;     // the host did not answer within a time-out
+    bool outOfMemory = false;  // the body did not fit
+    bool abandoned = false;    // the caller took what came and left
+};
+
+// Reads until the reply ends, a read fails, or the caller has left; a broken
+// transfer keeps what came. Each round waits for some bytes (at most the
+// receive time-out), then takes whatever has come, up to a piece, without
+// waiting for more: a plain read waits for a whole piece, so a trickle cut by
+// the deadline would give nothing. (Wine starts a read of its own when one
+// without waiting finds nothing yet, and its bytes are lost: ask first.)
+void ReadBody(FetchJob& job, HINTERNET request, std::size_t readSize) {
     std::string piece(readSize, '\0');
     for (;;) {
-        DWORD got = 0;
-        if (!InternetReadFile(request, piece.data(), static_cast<DWORD>(piece.size()), &got) ||
-            got == 0) {
-            break;
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
+            if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
+                std::lock_guard<std::mutex> hold(job.lock);
+                job.timedOut = true;
+            }
+            return;
         }
-        body.append(piece.data(), got);
+        if (available == 0) return;  // the end of the reply
+        INTERNET_BUFFERSA buffers{};
+        buffers.dwStructSize = sizeof buffers;
+        buffers.lpvBuffer = piece.data();
+        buffers.dwBufferLength = static_cast<DWORD>(piece.size());
+        DWORD got = 0;
+        if (InternetReadFileExA(request, &buffers, IRF_NO_WAIT, 0)) got = buffers.dwBufferLength;
+        if (got == 0) {
+            const DWORD wanted =
+                available < piece.size() ? available : static_cast<DWORD>(piece.size());
+            if (!InternetReadFile(request, piece.data(), wanted, &got) || got == 0) return;
+        }
+        std::lock_guard<std::mutex> hold(job.lock);
+        if (job.abandoned) return;
+        job.body.append(piece.data(), got);
+        job.deadline.Received(got, GetTickCount64());
     }
-    return body;
 }
-
-}  // namespace
-
-namespace {
 
 // Wine's client follows a redirect loop for ever, so redirects are followed
 // here, as far as a browser would go.
 constexpr int kMostRedirects = 20;
 
-struct Reply {
-    Bytes body;
-    std::string redirectTo;  // set when the reply is a redirect
-};
-
-Reply GetOnce(const std::string& sent) {
+// One request; the redirect target when the reply is a redirect.
+std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     AddressParts parts;
     if (!SplitAddress(sent, parts)) return {};
 
@@ -143,8 +182,7 @@ Reply GetOnce(const std::string& sent) {
         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
 
-    if (!OpenHttpClientOnce()) return {};
-    InternetHandle connection(InternetConnectA(httpClient.get(), parts.host.data(), parts.port,
+    InternetHandle connection(InternetConnectA(client, parts.host.data(), parts.port,
                                                parts.user.data(), parts.password.data(),
                                                INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return {};
@@ -153,7 +191,7 @@ Reply GetOnce(const std::string& sent) {
     // The system's configured proxy applies; the proxy needs no credentials.
     INTERNET_PROXY_INFO proxy{};
     proxy.dwAccessType = INTERNET_OPEN_TYPE_PRECONFIG;
-    InternetSetOptionA(httpClient.get(), INTERNET_OPTION_PROXY, &proxy, sizeof proxy);
+    InternetSetOptionA(client, INTERNET_OPTION_PROXY, &proxy, sizeof proxy);
     char empty[] = "";
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
@@ -165,13 +203,61 @@ Reply GetOnce(const std::string& sent) {
     if (!request) return {};
 
     char headers[] = "Accept: */*\r\n\r\n";
-    if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) return {};
+    if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) {
+        if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
+            std::lock_guard<std::mutex> hold(job.lock);
+            job.timedOut = true;
+        }
+        return {};
+    }
     const DWORD status = StatusOf(request.get());
-    if (IsRedirect(status)) return {{}, RedirectTarget(request.get(), sent)};
+    if (IsRedirect(status)) return RedirectTarget(request.get(), sent);
     // An error page is not the resource: a 404 or a proxy's 502 gives nothing.
     if (status < 200 || status > 299) return {};
 
-    return {ReadBody(request.get(), ReadSizeOf(request.get())), {}};
+    ReadBody(job, request.get(), ReadSizeOf(request.get()));
+    return {};
+}
+
+void RunFetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::string sent) {
+    for (int redirects = 0; redirects <= kMostRedirects; ++redirects) {
+        std::string next = GetOnce(*job, client, sent);
+        if (next.empty()) return;
+        {
+            std::lock_guard<std::mutex> hold(job->lock);
+            if (job->abandoned) return;
+            job->body.clear();
+        }
+        sent = UpToHash(next);
+    }
+}
+
+// The fetch thread's entry: no exception leaves it; a body that did not fit
+// is reported to the caller, whose thread takes the program's error path.
+void FetchThread(std::shared_ptr<FetchJob> job, HINTERNET client, std::string sent) {
+    bool outOfMemory = false;
+    try {
+        RunFetch(job, client, std::move(sent));
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    } catch (...) {
+    }
+    std::lock_guard<std::mutex> hold(job->lock);
+    if (outOfMemory) {
+        job->outOfMemory = true;
+        Bytes().swap(job->body);
+    }
+    job->finished = true;
+    job->changed.notify_all();
+}
+
+TransferLimits transferLimits;
+SilentHosts silentHosts;  // touched only by the fetching thread
+
+std::string HostOf(const std::string& address) {
+    AddressParts parts;
+    if (!SplitAddress(address, parts)) return {};
+    return std::string(parts.host.data()) + ":" + std::to_string(parts.port);
 }
 
 }  // namespace
@@ -179,12 +265,39 @@ Reply GetOnce(const std::string& sent) {
 Bytes HttpGetBytes(std::string_view address) {
     if (address.empty()) return {};
     std::string sent = UpToHash(address);
-    for (int redirects = 0; redirects <= kMostRedirects; ++redirects) {
-        Reply reply = GetOnce(sent);
-        if (reply.redirectTo.empty()) return std::move(reply.body);
-        sent = UpToHash(reply.redirectTo);
+    const std::string host = HostOf(sent);
+    if (host.empty()) return {};
+    const uint64_t start = GetTickCount64();
+    if (silentHosts.IsSilent(host, start)) return {};
+    if (!OpenHttpClientOnce()) return {};
+
+    auto job = std::make_shared<FetchJob>(start, transferLimits);
+    try {
+        std::thread(FetchThread, job, httpClient.get(), std::move(sent)).detach();
+    } catch (const std::system_error&) {
+        return {};  // no thread to be had: like a fetch that failed
     }
-    return {};
+
+    std::unique_lock<std::mutex> hold(job->lock);
+    bool cutShort = false;
+    while (!job->finished) {
+        const uint64_t now = GetTickCount64();
+        if (job->deadline.Passed(now)) {
+            // The thread ends by itself at its next read; what came is kept.
+            job->abandoned = true;
+            cutShort = true;
+            break;
+        }
+        const uint64_t wait = job->deadline.DeadlineMs() - now;
+        job->changed.wait_for(hold, std::chrono::milliseconds(wait < 100 ? wait : 100));
+    }
+    if (job->outOfMemory) throw std::bad_alloc();
+    // A host that took a whole time-out, or let the fetch run out of time
+    // without delivering, is left alone for a while.
+    const uint64_t took = GetTickCount64() - start;
+    if (job->timedOut || cutShort || (job->body.empty() && took >= kConnectTimeoutMs))
+        silentHosts.MarkSilent(host, GetTickCount64());
+    return std::move(job->body);
 }
 
 Text FetchRemoteText(std::string_view address) {
@@ -197,4 +310,12 @@ HINTERNET HttpClientHandle() {
 
 void CloseHttpClient() {
     httpClient.Close();
+}
+
+void SetTransferLimits(const TransferLimits& limits) {
+    transferLimits = limits;
+}
+
+void ForgetSilentHosts() {
+    silentHosts.Forget();
 }

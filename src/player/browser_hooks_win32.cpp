@@ -36,9 +36,14 @@ std::optional<SubclassRecord> FindSubclassRecord(HWND window) {
 }
 
 LRESULT CALLBACK BrowserChildProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {
-    std::optional<SubclassRecord> record = FindSubclassRecord(window);
-    if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) return 0;
-    if (!record || !record->previousProcedure) return DefWindowProcA(window, message, wp, lp);
-    return CallWindowProcA(reinterpret_cast<WNDPROC>(record->previousProcedure), window, message,
-                           wp, lp);
+    return GuardedCall(
+        [&] {
+            std::optional<SubclassRecord> record = FindSubclassRecord(window);
+            if (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP) return LRESULT{0};
+            if (!record || !record->previousProcedure)
+                return DefWindowProcA(window, message, wp, lp);
+            return CallWindowProcA(reinterpret_cast<WNDPROC>(record->previousProcedure), window,
+                                   message, wp, lp);
+        },
+        [&] { return DefWindowProcA(window, message, wp, lp); });
 }

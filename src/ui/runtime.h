@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <new>
 #include <string>
 #include <variant>
 
@@ -35,6 +36,30 @@ int RunEventLoop();
 [[noreturn]] void EndProgram(int exitCode);
 // The start failed: a message box, then the end with exit code -1, no exit hook.
 [[noreturn]] void FailStart(const Text& message);
+// Memory that was asked for cannot be had: the error message box, then the
+// end with exit code -1, no exit hook and no event any more.
+[[noreturn]] void FailOutOfMemory() noexcept;
+// Runs work so that no exception leaves it: memory that cannot be had ends the
+// program through FailOutOfMemory; any other exception ends the work and is
+// dropped, and fallback gives the result (for a window procedure, the
+// system's handling of the message). For window procedures, COM methods and
+// the program's entry, which no exception may cross.
+template <typename Work, typename Fallback>
+auto GuardedCall(Work&& work, Fallback&& fallback) noexcept -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        FailOutOfMemory();
+    } catch (...) {
+    }
+    try {
+        return fallback();
+    } catch (const std::bad_alloc&) {
+        FailOutOfMemory();
+    } catch (...) {
+        return decltype(work())();
+    }
+}
 
 // True once the end sequence has begun.
 bool ProgramIsEnding();

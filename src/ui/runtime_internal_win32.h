@@ -70,3 +70,9 @@ bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl);
 bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result);
 
 HINSTANCE RuntimeInstance();
+
+// A window procedure's work, guarded: see GuardedCall.
+template <typename Work, typename Fallback>
+LRESULT GuardedWindowCall(Work&& work, Fallback&& fallback) noexcept {
+    return GuardedCall(work, fallback);
+}

@@ -4,6 +4,7 @@
 #include <ole2.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
 
 #include "resource_ids.h"
@@ -151,7 +152,7 @@ void CloseRequest(WindowState& w) {
     if (w.hwnd) DestroyWindow(w.hwnd);
 }
 
-LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT FormProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     WindowState* w = reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
@@ -250,12 +251,21 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedWindowCall([&] { return FormProcBody(hwnd, msg, wp, lp); },
+                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
+}
+
 void RunEndSequence(int exitCode);
 
 LRESULT CALLBACK HiddenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == kEndProgramMessage) RunEndSequence(static_cast<int>(wp));
-    if (msg == kRunRoutineMessage && !R().ending) reinterpret_cast<void (*)()>(wp)();
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return GuardedWindowCall(
+        [&] {
+            if (msg == kEndProgramMessage) RunEndSequence(static_cast<int>(wp));
+            if (msg == kRunRoutineMessage && !R().ending) reinterpret_cast<void (*)()>(wp)();
+            return DefWindowProcW(hwnd, msg, wp, lp);
+        },
+        [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
 }
 
 bool RegisterClasses() {
@@ -573,6 +583,29 @@ void FailStart(const Text& message) {
     ExitProcess(static_cast<UINT>(-1));
 }
 
+[[noreturn]] void FailOutOfMemory() noexcept {
+    // A second failure while the box is up (its own loop dispatches) ends at once.
+    static std::atomic<bool> failing{false};
+    if (failing.exchange(true)) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
+    if (GetCurrentThreadId() == R().uiThread) {
+        ++R().suppressCount;
+        R().ending = true;
+    }
+    MessageBoxW(nullptr, L"内存不足，程序无法继续运行。", L"Tavelo",
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
+    for (;;) Sleep(INFINITE);
+}
+
+namespace {
+
+// A handler that throws ends there; the control's own handling goes on.
+void RunHandler(HandlerRoutine routine, const EventArgs& args) {
+    GuardedCall([&] { routine(args); }, [] {});
+}
+
+}  // namespace
+
 void DeliverEvent(WindowState& window, int control, EventKind event, const EventArgs& args) {
     Runtime& rt = R();
     if (rt.suppressCount > 0 || rt.ending) return;
@@ -585,10 +618,10 @@ void DeliverEvent(WindowState& window, int control, EventKind event, const Event
             // No new activation event while an activation handler runs.
             if (rt.inActivationHandler) return;
             rt.inActivationHandler = true;
-            routine(args);
+            RunHandler(routine, args);
             rt.inActivationHandler = false;
         } else {
-            routine(args);
+            RunHandler(routine, args);
         }
         return;
     }
@@ -620,16 +653,8 @@ bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result
             return true;
         }
     }
-    // The code first: a property lookup costs a server round trip under Wine,
-    // and a tree sends one notification per item when it is emptied.
-    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == NM_DBLCLK) {
-        auto* hdr = reinterpret_cast<NMHDR*>(lp);
-        ControlInstance* c = ControlFromHwnd(hdr->hwndFrom);
-        if (c && c->def->kind == ControlKind::TreeBox && hdr->code == NM_DBLCLK) {
-            DeliverEvent(*c->window, c->index, EventKind::DoubleClicked);
-            *result = 0;
-            return true;
-        }
-    }
+    // A tree's double-click is raised by the tree itself (its WM_LBUTTONDBLCLK,
+    // wherever it lands): Wine's tree sends NM_DBLCLK only on an item. Its
+    // NM_DBLCLK gets 0, so the tree still opens or closes a category.
     return false;
 }

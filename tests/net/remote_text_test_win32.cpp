@@ -1,5 +1,6 @@
 // The fetch against the shared loopback server, in-process under Wine.
 #include "net/remote_text_win32.h"
+#include "net/remote_text_hooks_win32.h"
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -73,6 +74,8 @@ int ClosedPort() {
 
 class RemoteTextTest : public testing::Test {
   protected:
+    // A stalling mode leaves the server's host alone for a while.
+    void TearDown() override { ForgetSilentHosts(); }
     static void SetUpTestSuite() {
         CreateDirectoryA(TAVELO_SERVER_ROOT, nullptr);
         WriteWholeFile(ServerFile("net_version.txt"), "1.9\r\n");

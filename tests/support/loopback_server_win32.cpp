@@ -24,13 +24,18 @@ const char* Reason(int status) {
     }
 }
 
-void SendAll(SOCKET s, const std::string& data) {
+bool SendAll(SOCKET s, const char* data, size_t size) {
     size_t sent = 0;
-    while (sent < data.size()) {
-        int n = send(s, data.data() + sent, static_cast<int>(data.size() - sent), 0);
-        if (n <= 0) return;
+    while (sent < size) {
+        int n = send(s, data + sent, static_cast<int>(size - sent), 0);
+        if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }
+    return true;
+}
+
+bool SendAll(SOCKET s, const std::string& data) {
+    return SendAll(s, data.data(), data.size());
 }
 
 }  // namespace
@@ -109,6 +114,38 @@ void LoopbackServer::AcceptLoop() {
     }
 }
 
+bool LoopbackServer::Pause(int ms) const {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (!running_) return false;
+        Sleep(static_cast<DWORD>(ms - waited < 20 ? ms - waited : 20));
+    }
+    return running_;
+}
+
+void LoopbackServer::SendPaced(uintptr_t handle, const std::string& data,
+                               const CannedReply& reply) const {
+    SOCKET client = static_cast<SOCKET>(handle);
+    if (reply.pieceBytes == 0) {
+        SendAll(client, data);
+        return;
+    }
+    for (size_t at = 0; at < data.size(); at += reply.pieceBytes) {
+        if (at > 0 && !Pause(reply.pieceIntervalMs)) return;
+        size_t n = data.size() - at < reply.pieceBytes ? data.size() - at : reply.pieceBytes;
+        if (!SendAll(client, data.data() + at, n)) return;
+    }
+}
+
+void LoopbackServer::SendGenerated(uintptr_t handle, uint64_t size) const {
+    std::string block(1 << 20, '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>('a' + i % 26);
+    for (uint64_t sent = 0; sent < size && running_;) {
+        uint64_t n = size - sent < block.size() ? size - sent : block.size();
+        if (!SendAll(static_cast<SOCKET>(handle), block.data(), static_cast<size_t>(n))) return;
+        sent += n;
+    }
+}
+
 void LoopbackServer::Answer(uintptr_t handle) {
     SOCKET client = static_cast<SOCKET>(handle);
     std::string request;
@@ -130,6 +167,30 @@ void LoopbackServer::Answer(uintptr_t handle) {
         auto it = replies_.find(path);
         if (it != replies_.end()) reply = it->second;
     }
+    if (reply.silent) {
+        // Holds the connection without a word until the client goes.
+        while (running_) {
+            fd_set ready;
+            FD_ZERO(&ready);
+            FD_SET(client, &ready);
+            timeval step{0, 100 * 1000};
+            int n = select(0, &ready, nullptr, nullptr, &step);
+            if (n < 0) break;
+            if (n > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) break;
+        }
+        closesocket(client);
+        return;
+    }
+    if (reply.generatedSize > 0) {
+        std::string head = "HTTP/1.0 200 OK\r\nContent-Type: " + reply.contentType + "\r\n";
+        if (reply.withLength)
+            head += "Content-Length: " + std::to_string(reply.generatedSize) + "\r\n";
+        head += "Connection: close\r\n\r\n";
+        if (SendAll(client, head)) SendGenerated(handle, reply.generatedSize);
+        shutdown(client, SD_SEND);
+        closesocket(client);
+        return;
+    }
     // A byte range "bytes=N-" of a 200 reply becomes a 206 from N on.
     size_t from = 0;
     size_t range = request.find("\r\nRange: bytes=");
@@ -150,8 +211,13 @@ void LoopbackServer::Answer(uintptr_t handle) {
                 std::to_string(reply.body.size() - 1) + "/" + std::to_string(reply.body.size()) +
                 "\r\n";
     head += "Connection: close\r\n\r\n";
-    SendAll(client, head);
-    if (line.rfind("HEAD ", 0) != 0) SendAll(client, reply.body.substr(from));
+    const bool withBody = line.rfind("HEAD ", 0) != 0;
+    if (reply.paceHead) {
+        SendPaced(handle, withBody ? head + reply.body.substr(from) : head, reply);
+    } else {
+        SendAll(client, head);
+        if (withBody) SendPaced(handle, reply.body.substr(from), reply);
+    }
     shutdown(client, SD_SEND);
     closesocket(client);
 }

@@ -15,6 +15,16 @@ struct CannedReply {
     std::string body;
     std::string contentType = "text/plain";
     bool withLength = true;
+    // Accepts and reads the request, then never answers while the server runs.
+    bool silent = false;
+    // Sends the body in pieces of this many bytes, one every pieceIntervalMs
+    // (the head too when paceHead); 0: all at once.
+    size_t pieceBytes = 0;
+    int pieceIntervalMs = 0;
+    bool paceHead = false;
+    // A body of this many bytes of a repeating pattern, made while it is sent
+    // (for bodies larger than the test process could hold); replaces body.
+    uint64_t generatedSize = 0;
 };
 
 class LoopbackServer {
@@ -37,6 +47,10 @@ class LoopbackServer {
   private:
     void AcceptLoop();
     void Answer(uintptr_t client);
+    // Waits up to ms, in steps, while the server runs; false once it stops.
+    bool Pause(int ms) const;
+    void SendPaced(uintptr_t client, const std::string& data, const CannedReply& reply) const;
+    void SendGenerated(uintptr_t client, uint64_t size) const;
 
     uintptr_t listener_ = ~uintptr_t{0};
     std::thread acceptThread_;

@@ -27,7 +27,9 @@ class BrowserBox : public BrowserBoxImpl {
         address_ = ServiceAddress(d.text);
         // A browser that cannot be created leaves an empty box; the program goes on.
         if (SUCCEEDED(host_.Open(hwnd))) {
-            host_.SetNavigateComplete([this] { OnNavigateComplete(); });
+            // Called from inside the browser's COM call: nothing may leave it.
+            host_.SetNavigateComplete(
+                [this] { GuardedCall([this] { OnNavigateComplete(); }, [] {}); });
             tavelo::ui::BrowserStartSettings start;
             start.offline = offline_;
             start.silent = silent_;
@@ -97,7 +99,7 @@ class BrowserBox : public BrowserBoxImpl {
     bool offline_ = false, silent_ = false;
 };
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     ControlInstance* self = ControlFromHwnd(hwnd);
     auto* box = self ? static_cast<BrowserBox*>(self->impl.get()) : nullptr;
     switch (msg) {
@@ -118,6 +120,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
+                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
 }
 
 }  // namespace

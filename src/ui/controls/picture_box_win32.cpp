@@ -75,7 +75,7 @@ class PictureBox : public ControlImpl {
     int mode_ = 0;
 };
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     ControlInstance* self = ControlFromHwnd(hwnd);
     auto* box = self ? static_cast<PictureBox*>(self->impl.get()) : nullptr;
     LRESULT result = 0;
@@ -93,6 +93,7 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ERASEBKGND:
             return 1;
         case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
             if (!self) break;
             // A picture box of a window that moves by pressing anywhere moves
             // it and takes no press event itself.
@@ -108,6 +109,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
+                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ bool PointInside(HWND hwnd, LPARAM lp) {
     return PtInRect(&rc, pt) != 0;
 }
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     ControlInstance* self = ControlFromHwnd(hwnd);
     auto* button = self ? static_cast<PictureButton*>(self->impl.get()) : nullptr;
     if (!button) return DefWindowProcW(hwnd, msg, wp, lp);
@@ -118,6 +118,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
+                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
 }
 
 }  // namespace

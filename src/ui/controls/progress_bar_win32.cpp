@@ -52,7 +52,9 @@ class ProgressBar : public ControlImpl {
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
                                          DWORD_PTR ref) {
         auto* self = reinterpret_cast<ControlInstance*>(ref);
-        if (msg == WM_LBUTTONDOWN && StartMoveByPress(*self, lp)) return 0;
+        // The second press of a pair is a press too.
+        if ((msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) && StartMoveByPress(*self, lp))
+            return 0;
         if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, SubclassProc, 1);
         return DefSubclassProc(hwnd, msg, wp, lp);
     }

@@ -32,7 +32,7 @@ class Timer : public ControlImpl {
     int interval_ = 0;
 };
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_TIMER && wp == kTimerId) {
         if (ControlInstance* self = ControlFromHwnd(hwnd))
             DeliverEvent(*self->window, self->index, EventKind::Periodic);
@@ -40,6 +40,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (msg == WM_DESTROY) KillTimer(hwnd, kTimerId);
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
+                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ class TransparentLabel : public ControlImpl {
     UniqueFont font_;
 };
 
-LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT ProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     ControlInstance* self = ControlFromHwnd(hwnd);
     auto* label = self ? static_cast<TransparentLabel*>(self->impl.get()) : nullptr;
     switch (msg) {
@@ -106,6 +106,7 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
             if (self)
                 DeliverEvent(*self->window, self->index, EventKind::LeftButtonPressed,
                              MousePressArgs(wp, lp));
@@ -114,6 +115,11 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return GuardedWindowCall([&] { return ProcBody(hwnd, msg, wp, lp); },
+                             [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
 }
 
 }  // namespace

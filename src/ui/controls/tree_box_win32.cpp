@@ -25,6 +25,13 @@ class TreeBox : public TreeBoxImpl {
         HWND hwnd = CreateChildWindow(self, parent, WC_TREEVIEWW, style);
         if (!hwnd) return nullptr;
         hwnd_ = hwnd;
+        // Its own procedure in front of the tree's, found through the window's
+        // user data: a subclass kept in a window property would cost a Wine
+        // server round trip on every message (20 000 inserts: 5 s).
+        self_ = &self;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        treeProc_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FrontProc)));
         font_ = CreateFontFrom(d.font);
         SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(FontOrDefault(font_)), FALSE);
         SendMessageW(hwnd, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ToColorRef(d.textColour)));
@@ -94,6 +101,30 @@ class TreeBox : public TreeBoxImpl {
     }
 
   private:
+    // The double-click event, once per double-click, wherever it lands; then
+    // the tree's own handling (which opens or closes a category). First, as
+    // NM_DBLCLK came first: the handler sees the selection the press made.
+    static LRESULT CALLBACK FrontProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* tree = reinterpret_cast<TreeBox*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (!tree || !tree->treeProc_) return DefWindowProcW(hwnd, msg, wp, lp);
+        const WNDPROC treeProc = tree->treeProc_;
+        return GuardedWindowCall(
+            [&] {
+                if (msg == WM_LBUTTONDBLCLK) {
+                    ControlInstance& self = *tree->self_;
+                    DeliverEvent(*self.window, self.index, EventKind::DoubleClicked);
+                    if (!IsWindow(hwnd)) return LRESULT{0};
+                }
+                if (msg == WM_NCDESTROY) {
+                    // The control object may go with the window: let go of it.
+                    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(treeProc));
+                    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+                }
+                return CallWindowProcW(treeProc, hwnd, msg, wp, lp);
+            },
+            [&] { return CallWindowProcW(treeProc, hwnd, msg, wp, lp); });
+    }
+
     struct Item {
         HTREEITEM handle;
         int parent;
@@ -136,6 +167,8 @@ class TreeBox : public TreeBoxImpl {
     }
 
     HWND hwnd_ = nullptr;
+    ControlInstance* self_ = nullptr;
+    WNDPROC treeProc_ = nullptr;
     UniqueFont font_;
     std::unique_ptr<std::remove_pointer_t<HIMAGELIST>, ImageListDeleter> images_;
     std::vector<Item> items_;

@@ -1,0 +1,80 @@
+// A service host that accepts and never answers: the program starts with one
+// time-out, not one per file, and every store holds the empty text.
+#include <gtest/gtest.h>
+
+#include "control_finder.h"
+#include "loopback_program_test.h"
+#include "polling.h"
+#include "user_input.h"
+
+namespace {
+
+// The catalogue stores of ListWindow, where the window table puts them.
+constexpr Place kCategoryStore{288, 8, 136, 144};  // 编辑框1
+constexpr Place kEntryStore{408, 176, 136, 296};   // 编辑框2
+constexpr Place kLinkStore{288, 176, 176, 296};    // 编辑框3
+
+using SilentServiceTest = LoopbackProgramTest;
+
+TEST_F(SilentServiceTest, BothWindowsShowAfterOneTimeOutWithEmptyStores) {
+    CannedReply silent;
+    silent.silent = true;
+    for (const char* path : {"/gx.txt", "/zaixian.txt", "/zaixian1.txt", "/liebiao.txt"})
+        server_.Serve(path, silent);
+    StartProgram();
+    // Only the first file was asked for: the host had let it time out.
+    EXPECT_TRUE(server_.SawRequestFor("/gx.txt"));
+    for (const char* path : {"/zaixian.txt", "/zaixian1.txt", "/liebiao.txt"})
+        EXPECT_FALSE(server_.SawRequestFor(path)) << path;
+    for (const Place& store : {kCategoryStore, kEntryStore, kLinkStore}) {
+        HWND box = program_.ListControl(store);
+        ASSERT_TRUE(ControlFound(box, "a catalogue store"));
+        EXPECT_EQ(TextOf(box), L"");
+    }
+    EXPECT_TRUE(program_.Tree().Items().empty());
+    EXPECT_FALSE(IsWindowVisible(program_.MainControl(main_window::kUpdatePrompt)));
+}
+
+// The catalogue stores from outside: read and written with WM_GETTEXT and
+// WM_SETTEXT like any edit box, and the program uses what was set.
+using StoresFromOutsideTest = LoopbackProgramTest;
+
+std::wstring Wide(const std::string& gbk) {
+    int n = MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+    std::wstring wide(n, L'\0');
+    MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), n);
+    return wide;
+}
+
+TEST_F(StoresFromOutsideTest, ReadAndWrittenWithTheEditBoxMessages) {
+    const std::string links =
+        std::string(kLinkFile) + "x\x80\xFF" + std::string(100 * 1024, 'y') + "[结束]\r\n";
+    server_.Serve("/liebiao.txt", {200, links});
+    StartProgram();
+    HWND linkStore = program_.ListControl(kLinkStore);
+    HWND entryStore = program_.ListControl(kEntryStore);
+    HWND linkBox = program_.MainControl(main_window::kLinkBox);
+    ASSERT_TRUE(ControlFound(linkStore, "the link store"));
+    ASSERT_TRUE(ControlFound(entryStore, "the entry store"));
+    wchar_t name[16] = {};
+    GetClassNameW(linkStore, name, 16);
+    EXPECT_EQ(_wcsicmp(name, L"Edit"), 0);
+    EXPECT_TRUE(TextOf(linkStore) == Wide(links));
+    EXPECT_EQ(TextOf(entryStore), Wide(kEntryFile));
+
+    const std::wstring replaced = L"a1http://127.0.0.1:18771/新的 a1.mp4[结束]\r\n";
+    ASSERT_TRUE(SendMessageTimeoutW(linkStore, WM_SETTEXT, 0,
+                                    reinterpret_cast<LPARAM>(replaced.c_str()), SMTO_ABORTIFHUNG,
+                                    5000, nullptr));
+    EXPECT_EQ(TextOf(linkStore), replaced);
+    RemoteTree tree = program_.Tree();
+    std::vector<TreeItemView> items = tree.Items();
+    ASSERT_EQ(items.size(), 6u);
+    RECT a1{};
+    ASSERT_TRUE(tree.LabelRect(items[1].item, &a1));
+    DoubleClickAt({(a1.left + a1.right) / 2, (a1.top + a1.bottom) / 2});
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(linkBox) == L"http://127.0.0.1:18771/新的 a1.mp4"; }))
+        << "the entry did not play the link set from outside";
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Hosts that do not answer, or answer a byte at a time, against a loopback
+// server in this process: a silent host costs one time-out, a trickle ends,
+// and a reply that keeps delivering is read whole.
+#include <windows.h>
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../support/loopback_server_win32.h"
+#include "net/remote_text_hooks_win32.h"
+#include "net/remote_text_win32.h"
+
+namespace {
+
+uint16_t FreePort() {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int size = sizeof address;
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    closesocket(s);
+    WSACleanup();
+    return ntohs(address.sin_port);
+}
+
+std::string Pattern(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    return bytes;
+}
+
+class SlowHostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ForgetSilentHosts();
+        port_ = FreePort();
+        ASSERT_TRUE(server_.Start(port_));
+    }
+    void TearDown() override {
+        server_.Stop();
+        SetTransferLimits(TransferLimits{});
+        ForgetSilentHosts();
+    }
+    std::string Address(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    // The limits scaled down tenfold in time and in bytes.
+    static void QuickLimits() { SetTransferLimits(TransferLimits{3000, 10 * 1024, 3000}); }
+
+    uint16_t port_ = 0;
+    LoopbackServer server_;
+};
+
+TEST_F(SlowHostTest, ASilentHostCostsOneTimeOutThenGivesNothingAtOnce) {
+    CannedReply silent;
+    silent.silent = true;
+    server_.Serve("/gx.txt", silent);
+    server_.Serve("/zaixian.txt", {200, "A\r\n"});
+    EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "");
+    // The next fetches from that host do not ask it at all.
+    EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "");
+    EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt#x")), "");
+    EXPECT_TRUE(server_.SawRequestFor("/gx.txt"));
+    EXPECT_FALSE(server_.SawRequestFor("/zaixian.txt"));
+    // Once the quiet time is over it is asked again.
+    ForgetSilentHosts();
+    EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "A\r\n");
+}
+
+TEST_F(SlowHostTest, RefusingAndHealthyHostsAreAskedEveryTime) {
+    const uint16_t closed = FreePort();
+    const std::string refusing = "http://127.0.0.1:" + std::to_string(closed) + "/gx.txt";
+    EXPECT_EQ(FetchRemoteText(refusing), "");
+    LoopbackServer late;
+    ASSERT_TRUE(late.Start(closed));
+    late.Serve("/gx.txt", {200, "1.9"});
+    EXPECT_EQ(FetchRemoteText(refusing), "1.9");
+    server_.Serve("/missing.txt", {404, "<html>404</html>", "text/html"});
+    EXPECT_EQ(FetchRemoteText(Address("/missing.txt")), "");
+    server_.Serve("/gx.txt", {200, "2.0"});
+    EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "2.0");
+    late.Stop();
+}
+
+TEST_F(SlowHostTest, ATricklingBodyEndsWithWhatCame) {
+    QuickLimits();
+    CannedReply trickle{200, Pattern(5000)};
+    trickle.pieceBytes = 1;
+    trickle.pieceIntervalMs = 50;
+    server_.Serve("/liebiao.txt", trickle);
+    const std::string body = HttpGetBytes(Address("/liebiao.txt"));
+    EXPECT_FALSE(body.empty());
+    EXPECT_LT(body.size(), 5000u);
+    EXPECT_EQ(body, Pattern(5000).substr(0, body.size()));
+    // And the host is left alone for a while, like a silent one.
+    server_.Serve("/gx.txt", {200, "1.9"});
+    EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "");
+}
+
+TEST_F(SlowHostTest, ATricklingHeadEndsToo) {
+    QuickLimits();
+    CannedReply trickle{200, "1.9"};
+    trickle.pieceBytes = 1;
+    trickle.pieceIntervalMs = 200;
+    trickle.paceHead = true;
+    server_.Serve("/gx.txt", trickle);
+    EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "");
+}
+
+TEST_F(SlowHostTest, AReplyThatKeepsDeliveringIsReadWhole) {
+    QuickLimits();
+    // 20 KB every 400 ms, for twice the first time.
+    CannedReply steady{200, Pattern(300 * 1024)};
+    steady.pieceBytes = 20 * 1024;
+    steady.pieceIntervalMs = 400;
+    server_.Serve("/liebiao.txt", steady);
+    const std::string body = HttpGetBytes(Address("/liebiao.txt"));
+    EXPECT_EQ(body.size(), 300u * 1024);
+    EXPECT_TRUE(body == Pattern(300 * 1024));
+}
+
+// With the program's own limits: a byte a second ends after about 30 s.
+TEST_F(SlowHostTest, AByteASecondEndsWithTheProgramsLimits) {
+    CannedReply trickle{200, Pattern(600)};
+    trickle.pieceBytes = 1;
+    trickle.pieceIntervalMs = 1000;
+    server_.Serve("/liebiao.txt", trickle);
+    const ULONGLONG start = GetTickCount64();
+    const std::string body = HttpGetBytes(Address("/liebiao.txt"));
+    const ULONGLONG took = GetTickCount64() - start;
+    EXPECT_FALSE(body.empty());
+    EXPECT_LT(body.size(), 600u);
+    EXPECT_EQ(body, Pattern(600).substr(0, body.size()));
+    // 600 bytes would take ten minutes.
+    EXPECT_LT(took, 60000u);
+}
+
+}  // namespace
