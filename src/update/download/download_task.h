@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>  // clocks; the full <chrono> header does not build with a GBK execution charset
+#include <thread>
 #include <vector>
 
 #include "update/download/address_split.h"
