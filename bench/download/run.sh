@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Download benchmark: a 200 MiB file from a private nginx on 127.0.0.1 into
 # tmpfs, fetched by curl, aria2c, axel and tavelo-download, uncapped and with
-# limit_rate 20m; medians, ratios and tavelo-download's peak anonymous memory.
-# Writes the table to bench/download/RESULTS.md.
-# Usage: bench/download/run.sh [runs]   (default 5)
+# limit_rate 20m (min, median and worst of each tool); tavelo-download's speed
+# limit at 100 kB/s and 10 MB/s over 1 and 5 connections; its peak anonymous
+# memory. Writes the tables to bench/download/RESULTS.md. Holds
+# /tmp/tavelo-bench.lock while it measures.
+# Usage: bench/download/run.sh [runs]   (default 10)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-runs=${1:-5}
+runs=${1:-10}
+[ "${TAVELO_BENCH_LOCKED:-}" = 1 ] ||
+  exec env TAVELO_BENCH_LOCKED=1 flock /tmp/tavelo-bench.lock "$0" "$@"
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
 command -v aria2c >/dev/null && command -v axel >/dev/null ||
@@ -28,6 +32,8 @@ trap cleanup EXIT
 mkdir -p "$work/www" "$work/tmp" "$work/out"
 chmod 755 "$work" "$work/www"  # nginx workers may run as another user
 head -c $((200 * 1024 * 1024)) /dev/urandom >"$work/www/big.bin"
+head -c $((1024 * 1024)) /dev/urandom >"$work/www/limit_1m.bin"
+head -c $((20 * 1024 * 1024)) /dev/urandom >"$work/www/limit_20m.bin"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 sed -e "s|@DIR@|$work|g" -e "s|@PORT@|$port|g" "$repo/bench/download/nginx.conf.in" >"$work/nginx.conf"

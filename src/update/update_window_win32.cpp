@@ -4,6 +4,7 @@
 
 #include "base/encoding_win32.h"
 #include "ui/runtime.h"
+#include "update/program_file_check.h"
 #include "update/progress_position.h"
 #include "update/update_texts.h"
 
@@ -19,6 +20,30 @@ namespace {
 // MainWindow takes input again and the prompt is hidden.
 void CloseUpdateWindow() {
     CloseWindow(WindowId::Update);
+}
+
+// Reads the DOS header and the PE signature it points to.
+bool IsWin32X86ProgramFile(const Text& path) {
+    const HANDLE file = CreateFileW(GbkToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    auto readAt = [file](uint32_t offset, char* out, DWORD size) {
+        LARGE_INTEGER at;
+        at.QuadPart = offset;
+        DWORD read = 0;
+        return SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+               ReadFile(file, out, size, &read, nullptr) && read == size;
+    };
+    char dos[kDosHeaderSize];
+    char signature[kPeSignatureSize];
+    bool program = false;
+    if (readAt(0, dos, sizeof dos)) {
+        const auto offset = PeHeaderOffset(std::string_view(dos, sizeof dos));
+        program = offset && readAt(*offset, signature, sizeof signature) &&
+                  IsI386PeSignature(std::string_view(signature, sizeof signature));
+    }
+    CloseHandle(file);
+    return program;
 }
 
 void ReportFailedDownload() {
@@ -58,9 +83,15 @@ int32_t OnDownloadEvent(int32_t event, intptr_t, int32_t value, intptr_t, intptr
         // A task stopped because the program ends says nothing.
         if (ProgramIsEnding()) return 0;
         if (TaskSucceeded(task)) {
-            const Text title = "提示";
-            ShowMessageBox("下载完成", MB_ICONINFORMATION, &title);
-            RemoveSelfAndExit();
+            const Text path = TaskLocalPath(task);
+            if (IsWin32X86ProgramFile(path)) {
+                const Text title = "提示";
+                ShowMessageBox("下载完成", MB_ICONINFORMATION, &title);
+                RemoveSelfAndExit();
+            }
+            // A complete file that is no 32-bit Windows program (an error page
+            // served with 200, a captive portal's page) is a failed download.
+            DeleteFileW(GbkToWide(path).c_str());
         }
         ReportFailedDownload();
     }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "allocation_cap.h"
 #include "sha256.h"
 #include "update/download/auto_rename.h"
 #include "update/download/download.h"
@@ -103,6 +104,7 @@ class DownloadTest : public testing::Test {
     void SetUp() override {
         std::lock_guard lock(recorder.mutex);
         recorder.events.clear();
+        recorder.events.reserve(1 << 16);  // recording allocates nothing while a test runs
         recorder.ended = false;
         recorder.succeeded = false;
         recorder.endValue = -1;
@@ -203,14 +205,33 @@ INSTANTIATE_TEST_SUITE_P(AllModes, ServerModes,
                                          ModeCase{"redirect", "random_1m.bin", 5, true},
                                          ModeCase{"cut", "random_1m.bin", 1, true},
                                          ModeCase{"cut", "random_1m.bin", 5, true},
-                                         ModeCase{"shiftrange", "random_1m.bin", 5, true},
+                                         ModeCase{"shiftrange", "random_1m.bin", 5, false},
                                          ModeCase{"slow", "random_100000.bin", 5, true},
                                          ModeCase{"notfound", "random_1m.bin", 5, false},
                                          ModeCase{"error502", "random_1m.bin", 5, false},
                                          ModeCase{"nolength", "random_1m.bin", 5, false},
                                          ModeCase{"redirectloop", "random_1m.bin", 1, false},
                                          ModeCase{"bigheader", "random_1m.bin", 5, false},
-                                         ModeCase{"stall", "random_1m.bin", 1, false}),
+                                         ModeCase{"stall", "random_1m.bin", 1, false},
+                                         ModeCase{"cutnoranges", "random_1m.bin", 1, true},
+                                         ModeCase{"cutnoranges", "random_1m.bin", 5, true},
+                                         ModeCase{"chunked", "random_1m.bin", 5, false},
+                                         ModeCase{"chunkedlength", "random_1m.bin", 5, false},
+                                         ModeCase{"twolengths", "random_1m.bin", 5, false},
+                                         ModeCase{"partialfirst", "random_1m.bin", 5, true},
+                                         ModeCase{"partialfirst", "random_1m.bin", 1, true},
+                                         ModeCase{"changed", "random_1m.bin", 5, false},
+                                         ModeCase{"redirectcr", "random_1m.bin", 5, false},
+                                         ModeCase{"redirectlf", "random_1m.bin", 5, true},
+                                         ModeCase{"redirectspace", "random_1m.bin", 5, false},
+                                         ModeCase{"redirectschemerel", "random_1m.bin", 5, true},
+                                         ModeCase{"redirectrelative", "random_1m.bin", 5, true},
+                                         ModeCase{"redirectabsolute", "random_1m.bin", 5, true},
+                                         ModeCase{"redirecthttps", "random_1m.bin", 5, false},
+                                         ModeCase{"junk", "random_1m.bin", 5, false},
+                                         ModeCase{"bodyonly", "random_1m.bin", 5, false},
+                                         ModeCase{"lfonly", "random_1m.bin", 5, true},
+                                         ModeCase{"status2000", "random_1m.bin", 5, false}),
                          ModeCaseName);
 
 std::string LoggedRequests(const std::string& pathPrefix) {
@@ -231,26 +252,132 @@ int CountOf(const std::string& text, const std::string& piece) {
 }
 
 TEST_F(DownloadTest, SendsTheRequestsByteForByte) {
-    // A slow body keeps the first connection busy, so every part gets its own
-    // request (a fast first reply may carry the whole file before they start).
-    const std::string served = ServeCopy("random_100000.bin");
-    const std::string local = OutPath(OwnName());
-    ASSERT_TRUE(Start(Url("slow", served), local, 5));
-    ASSERT_TRUE(WaitForEnd());
-    ASSERT_TRUE(recorder.succeeded);
-    const std::string host = "127.0.0.1:" + Port();
-    const std::string head = "GET /slow/" + served + " HTTP/1.1\r\nHost: " + host +
-                             "\r\nAccept: */*\r\nReferer: http://" + host +
-                             "/slow\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows "
-                             "98)\r\n";
-    const std::string tail =
-        "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
-    const std::string logged = LoggedRequests("/slow/" + served + " ");
-    EXPECT_EQ(CountOf(logged, head + tail), 1) << logged;
-    for (const char* start : {"20000", "40000", "60000", "80000"}) {
-        EXPECT_EQ(CountOf(logged, head + "Range: bytes=" + start + "-\r\n" + tail), 1) << start;
+    // Every part gets a request of its own at its start, also when the first
+    // connection's whole-file reply is fast (it is closed at the end of part 0).
+    for (const std::string mode : {"slow", "normal"}) {
+        SetUp();
+        const std::string served = ServeCopy("random_100000.bin");
+        const std::string local = OutPath(OwnName());
+        ASSERT_TRUE(Start(Url(mode, served), local, 5));
+        ASSERT_TRUE(WaitForEnd());
+        WaitUntilIdle();
+        ASSERT_TRUE(recorder.succeeded) << mode;
+        const std::string host = "127.0.0.1:" + Port();
+        const std::string head = "GET /" + mode + "/" + served + " HTTP/1.1\r\nHost: " + host +
+                                 "\r\nAccept: */*\r\nReferer: http://" + host + "/" + mode +
+                                 "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows "
+                                 "98)\r\n";
+        const std::string tail =
+            "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+        const std::string logged = LoggedRequests("/" + mode + "/" + served + " ");
+        EXPECT_EQ(CountOf(logged, head + tail), 1) << logged;
+        for (const char* start : {"20000", "40000", "60000", "80000"}) {
+            EXPECT_EQ(CountOf(logged, head + "Range: bytes=" + start + "-\r\n" + tail), 1)
+                << mode << " " << start;
+        }
+        EXPECT_EQ(CountOf(logged, "GET "), 5) << logged;
+        RemoveLocalFile(local);
     }
+}
+
+TEST_F(DownloadTest, AReplyThatIsNotHttpIsNotRetried) {
+    for (const std::string mode : {"junk", "bodyonly"}) {
+        SetUp();
+        download.SetRetryPolicy(20, 999);
+        const std::string served = ServeCopy("small_5000.bin");
+        const std::string local = OutPath(OwnName());
+        ASSERT_TRUE(Start(Url(mode, served), local, 1));
+        ASSERT_TRUE(WaitForEnd(milliseconds(10000))) << mode;
+        WaitUntilIdle();
+        EXPECT_FALSE(recorder.succeeded) << mode;
+        EXPECT_EQ(recorder.endValue, 0) << mode;
+        EXPECT_FALSE(LocalFileExists(local)) << mode;
+        EXPECT_EQ(CountOf(LoggedRequests("/" + mode + "/" + served + " "), "GET "), 1) << mode;
+    }
+}
+
+TEST_F(DownloadTest, ALocationNeverPutsUnsafeBytesOnTheWire) {
+    // Refused (CR, space), or read as the header line it ends (bare LF); a
+    // fragment is dropped. The requests that follow carry nothing injected.
+    for (const std::string mode :
+         {"redirectcr", "redirectspace", "redirectlf", "redirectabsolute"}) {
+        SetUp();
+        const std::string served = ServeCopy("random_100000.bin");
+        const std::string local = OutPath(OwnName());
+        ASSERT_TRUE(Start(Url(mode, served), local, 5));
+        ASSERT_TRUE(WaitForEnd()) << mode;
+        WaitUntilIdle();
+        RemoveLocalFile(local);
+    }
+    const std::string log = ReadFile(TAVELO_SERVER_LOG);
+    EXPECT_EQ(log.find("X-Injected"), std::string::npos);
+    EXPECT_EQ(log.find("#part"), std::string::npos);
+    EXPECT_EQ(log.find(" X HTTP/1.1"), std::string::npos);
+}
+
+TEST_F(DownloadTest, AFullDiskIsAFileErrorWithoutAFile) {
+    const std::string disk = TAVELO_SMALL_DISK;
+    if (!LocalFileExists(disk + "/mounted"))
+        GTEST_SKIP() << "no small tmpfs at " << disk << " (mount not allowed here)";
+    // 1 MiB does not fit into 256 KiB: the space is reserved when the file is
+    // made, so the task fails there instead of faulting on a page later.
+    const std::string local = disk + "/" + OwnName();
+    ASSERT_TRUE(Start(Url("normal", "random_1m.bin"), local, 5));
+    ASSERT_TRUE(WaitForEnd());
+    WaitUntilIdle();
+    EXPECT_FALSE(recorder.succeeded);
+    EXPECT_EQ(recorder.endValue, 1 << 20);
+    EXPECT_FALSE(LocalFileExists(local));
+    // What fits is still fetched there.
+    SetUp();
+    ASSERT_TRUE(Start(Url("normal", "random_100000.bin"), local, 5));
+    ASSERT_TRUE(WaitForEnd());
+    WaitUntilIdle();
+    EXPECT_TRUE(recorder.succeeded);
+    EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(ReadFile(ServedFile("random_100000.bin"))));
     RemoveLocalFile(local);
+#ifndef _WIN32
+    // Room taken by another file after the file was made: the range is
+    // reserved before it is written, and the reservation says no. (Windows
+    // allocates the whole file when it is made; Wine does not implement that
+    // request, so there only the room looked at beforehand protects.)
+    MappedFile file;
+    ASSERT_TRUE(file.Create(local, 200000));
+    {
+        std::ofstream other(disk + "/filler", std::ios::binary);
+        other << std::string(200000, 'f');
+    }
+    EXPECT_FALSE(file.Reserve(0, 200000));
+    file.Discard();
+    RemoveLocalFile(disk + "/filler");
+    EXPECT_FALSE(LocalFileExists(local));
+#endif
+}
+
+TEST_F(DownloadTest, AnExceptionInATaskOrConnectionThreadFailsTheTask) {
+    // The n-th allocation on the engine's threads fails: wherever it lands,
+    // the task ends through event 4 as a failure and leaves no file.
+    int fired = 0;
+    for (int n : {1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50, 80, 120, 200}) {
+        SetUp();
+        const std::string local = OutPath(OwnName());
+        RemoveLocalFile(local);
+        allocation_cap::FailNthForeignAllocation(n);
+        ASSERT_TRUE(Start(Url("normal", "random_1m.bin"), local, 5));
+        ASSERT_TRUE(WaitForEnd()) << n;
+        WaitUntilIdle();
+        const bool failed = allocation_cap::Fired();
+        allocation_cap::FailNthForeignAllocation(0);
+        if (failed) {
+            ++fired;
+            EXPECT_FALSE(recorder.succeeded) << n;
+            EXPECT_FALSE(LocalFileExists(local)) << n;
+        } else {
+            EXPECT_TRUE(recorder.succeeded) << n;
+        }
+        RemoveLocalFile(local);
+    }
+    EXPECT_GE(fired, 10);
 }
 
 TEST_F(DownloadTest, FollowsTwentyRedirectsThenFails) {

@@ -2,12 +2,14 @@
 // planning, renaming and the task defaults.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "sha256.h"
 #include "update/download/address_split.h"
 #include "update/download/auto_rename.h"
 #include "update/download/http_request.h"
+#include "update/download/location_resolve.h"
 #include "update/download/part_plan.h"
 #include "update/download/task_settings.h"
 
@@ -98,6 +100,140 @@ TEST(ReplyHeader, FieldsAndEnd) {
     EXPECT_EQ(reply->location, "/x");
     EXPECT_FALSE(ParseReplyHeader("SSH-2.0-OpenSSH\r\n\r\n"));
     EXPECT_FALSE(ParseReplyHeader("HTTP/1.1 200 OK\r\n\r\n")->contentLength);
+}
+
+TEST(ReplyHeader, EndsAtTheFirstEmptyLineWithOrWithoutCarriageReturns) {
+    const struct {
+        std::string received;
+        std::size_t length;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc", 38},
+        {"HTTP/1.1 200 OK\nContent-Length: 3\n\nabc", 35},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\n\r\nabc", 37},
+        {"HTTP/1.1 200 OK\nContent-Length: 3\r\n\nabc", 36},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n", 0},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r", 0},
+        {"HTTP/1.1 200 OK\r\n\r\n\r\n", 19},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReplyHeaderLength(c.received), c.length) << c.received;
+    const auto reply = ParseReplyHeader(
+        "HTTP/1.1 206 Partial\nContent-Length: 10\nContent-Range: "
+        "bytes 0-9/50\nLocation: /x\n\n");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 206);
+    EXPECT_EQ(reply->contentLength, 10);
+    EXPECT_EQ(reply->rangeStart, 0);
+    EXPECT_EQ(reply->rangeLast, 9);
+    EXPECT_EQ(reply->rangeTotal, 50);
+    EXPECT_EQ(reply->location, "/x");
+}
+
+TEST(ReplyHeader, StatusLineTable) {
+    const struct {
+        const char* header;
+        int status;  // 0: not a reply
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\n\r\n", 200},
+        {"HTTP/1.0 404\r\n\r\n", 404},
+        {"HTTP/1.1 302 Found\r\n\r\n", 302},
+        {"HTTP/1.1 2000 OK\r\n\r\n", 0},
+        {"HTTP/1.1 20 OK\r\n\r\n", 0},
+        {"HTTP/1.1 2x0 OK\r\n\r\n", 0},
+        {"HTTP/1.1\r\n\r\n", 0},
+        {"http/1.1 200 OK\r\n\r\n", 0},
+        {"SSH-2.0-OpenSSH\r\n\r\n", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        const auto reply = ParseReplyHeader(c.header);
+        EXPECT_EQ(reply ? reply->status : 0, c.status) << c.header;
+    }
+}
+
+TEST(ReplyHeader, LengthsFramingAndRanges) {
+    const struct {
+        const char* lines;
+        bool lengthInvalid;
+        bool transferEncoding;
+        std::optional<int64_t> length, first, last, total;
+    } cases[] = {
+        {"Content-Length: 5\r\n", false, false, 5, {}, {}, {}},
+        {"Content-Length: 5\r\nContent-Length: 5\r\n", false, false, 5, {}, {}, {}},
+        {"Content-Length: 5\r\nContent-Length: 9\r\n", true, false, 9, {}, {}, {}},
+        {"Content-Length: 5x\r\n", true, false, {}, {}, {}, {}},
+        {"Transfer-Encoding: chunked\r\n", false, true, {}, {}, {}, {}},
+        {"transfer-encoding: gzip\r\nContent-Length: 5\r\n", false, true, 5, {}, {}, {}},
+        {"Content-Range: bytes 10-19/100\r\n", false, false, {}, 10, 19, 100},
+        {"Content-Range: bytes 10-19/*\r\n", false, false, {}, 10, 19, {}},
+        {"Content-Range: bytes */100\r\n", false, false, {}, {}, {}, {}},
+        {"Content-Range: 10-19/100\r\n", false, false, {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const auto reply = ParseReplyHeader(std::string("HTTP/1.1 200 OK\r\n") + c.lines + "\r\n");
+        ASSERT_TRUE(reply) << c.lines;
+        EXPECT_EQ(reply->lengthInvalid, c.lengthInvalid) << c.lines;
+        EXPECT_EQ(reply->transferEncoding, c.transferEncoding) << c.lines;
+        EXPECT_EQ(reply->contentLength, c.length) << c.lines;
+        EXPECT_EQ(reply->rangeStart, c.first) << c.lines;
+        EXPECT_EQ(reply->rangeLast, c.last) << c.lines;
+        EXPECT_EQ(reply->rangeTotal, c.total) << c.lines;
+    }
+}
+
+TEST(ReplyHeader, OnlyHttpMayBegin) {
+    EXPECT_EQ(ClassifyReplyStart(""), ReplyStart::kUndecided);
+    EXPECT_EQ(ClassifyReplyStart("HTT"), ReplyStart::kUndecided);
+    EXPECT_EQ(ClassifyReplyStart("HTTP/"), ReplyStart::kHttp);
+    EXPECT_EQ(ClassifyReplyStart("HTTP/1.1 200"), ReplyStart::kHttp);
+    EXPECT_EQ(ClassifyReplyStart("garbage"), ReplyStart::kNotHttp);
+    EXPECT_EQ(ClassifyReplyStart("HTX"), ReplyStart::kNotHttp);
+    EXPECT_EQ(ClassifyReplyStart("\x89PNG"), ReplyStart::kNotHttp);
+}
+
+TEST(ResolveLocation, Table) {
+    const char* base = "http://h:8765/a/b/c.exe?q=1";
+    const struct {
+        const char* location;
+        const char* resolved;  // nullptr: refused
+    } cases[] = {
+        {"http://other:81/x/y.exe", "http://other:81/x/y.exe"},
+        {"HTTP://other/x", "http://other/x"},
+        {"http://other:81", "http://other:81/"},
+        {"http://other:81?z", "http://other:81/?z"},
+        {"//other:82/x.exe", "http://other:82/x.exe"},
+        {"//other", "http://other/"},
+        {"/x/y.exe", "http://h:8765/x/y.exe"},
+        {"/x/./y/../z.exe", "http://h:8765/x/z.exe"},
+        {"d.exe", "http://h:8765/a/b/d.exe"},
+        {"../d.exe", "http://h:8765/a/d.exe"},
+        {"../../../../d.exe", "http://h:8765/d.exe"},
+        {"./", "http://h:8765/a/b/"},
+        {"..", "http://h:8765/a/"},
+        {"?r=2", "http://h:8765/a/b/c.exe?r=2"},
+        {"#frag", "http://h:8765/a/b/c.exe?q=1"},
+        {"/x.exe#frag", "http://h:8765/x.exe"},
+        {"d.exe?x=1#f", "http://h:8765/a/b/d.exe?x=1"},
+        {"https://other/x", nullptr},
+        {"ftp://other/x", nullptr},
+        {"http:x", nullptr},
+        {"http://:80/x", nullptr},
+        {"http://h:99999/x", nullptr},
+        {"/x\r\nX-Injected: 1", nullptr},
+        {"/x\nX-Injected: 1", nullptr},
+        {"/x\rX", nullptr},
+        {"/x y", nullptr},
+        {"/x\ty", nullptr},
+        {"/x\x01", nullptr},
+        {"/x\x7f", nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto resolved = ResolveLocation(base, c.location);
+        if (c.resolved == nullptr) {
+            EXPECT_FALSE(resolved) << c.location << " -> " << resolved.value_or("");
+        } else {
+            EXPECT_EQ(resolved.value_or("(refused)"), c.resolved) << c.location;
+        }
+    }
 }
 
 struct PlanCase {

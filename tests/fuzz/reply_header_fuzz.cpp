@@ -1,18 +1,24 @@
 // The download engine's reply header: the end of the header is found only
-// through its empty line, and parsing any bytes gives a sane result or none.
+// through its empty line (CR LF or bare LF), parsing any bytes gives a sane
+// result or none, and a Location never resolves to an address with a control
+// byte or space in it.
 #include <cstdint>
 
 #include "fuzz_check.h"
+#include "update/download/address_split.h"
 #include "update/download/http_request.h"
+#include "update/download/location_resolve.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view received(reinterpret_cast<const char*>(data), size);
     size_t length = ReplyHeaderLength(received);
     Check(length <= received.size(), "the header lies inside what was received");
     if (length > 0) {
-        Check(length >= 4 && received.substr(length - 4, 4) == "\r\n\r\n",
+        Check(length >= 2 && received[length - 1] == '\n' &&
+                  (received[length - 2] == '\n' ||
+                   (length >= 3 && received.substr(length - 3, 3) == "\n\r\n")),
               "the header ends with its empty line");
-        Check(received.substr(0, length - 4).find("\r\n\r\n") == std::string_view::npos,
+        Check(ReplyHeaderLength(received.substr(0, length - 1)) == 0,
               "the first empty line ends it");
     }
     std::string_view header = length > 0 ? received.substr(0, length) : received;
@@ -20,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(reply->status >= 0 && reply->status <= 999, "a three-digit status");
         if (reply->contentLength) Check(*reply->contentLength >= 0, "a length is not negative");
         if (reply->rangeStart) Check(*reply->rangeStart >= 0, "a range starts at 0 or later");
+        Check(ClassifyReplyStart(header) == ReplyStart::kHttp, "a reply begins with HTTP/");
+        if (auto target = ResolveLocation("http://h:81/a/b.exe?q", reply->location)) {
+            for (char c : *target)
+                Check(static_cast<unsigned char>(c) > 0x20 && c != 0x7F,
+                      "no control byte or space reaches the request line");
+            Check(SplitAddress(*target).has_value(), "a resolved Location is an http address");
+        }
     }
     return 0;
 }

@@ -36,6 +36,28 @@ Modes:
                 request without Range gets 200 with the whole file
   slow          as normal, but the body goes out in pieces of 8192 bytes with
                 20 ms pauses (1 MiB takes about 2.6 s over one connection)
+  cutnoranges   always 200 with the whole file (Range ignored); the first reply
+                for a given file sends half its body and closes
+  chunked       200 with Transfer-Encoding: chunked, the body in chunk framing
+  chunkedlength the same with a Content-Length of the file's size as well
+  twolengths    as normal, with a second Content-Length line of half the value
+  partialfirst  a request without Range gets 206 for the first half of the file
+                (Content-Range bytes 0-(half-1)/size); Range requests as normal
+  changed       a request without Range is served as normal; a Range request
+                gets its range of another version of the file, 1000 bytes
+                longer (the total in Content-Range says so)
+  redirectcr    302 whose Location holds a bare CR and an injected header line
+  redirectlf    302 whose Location line ends in a bare LF followed by an
+                injected header line (LF ends a header line)
+  redirectspace 302 whose Location holds a space
+  redirectschemerel   302 with Location: //127.0.0.1:PORT/normal/<file>
+  redirectrelative    302 with Location: ../normal/<file>
+  redirectabsolute    302 with Location: http://127.0.0.1:PORT/normal/<file>#part
+  redirecthttps 302 with Location: https://127.0.0.1:PORT/normal/<file>
+  junk          "garbage that is no HTTP reply" then close
+  bodyonly      the file's bytes with no header at all, then close
+  lfonly        as normal, but every header line ends in a bare LF
+  status2000    as normal, but the status line reads "HTTP/1.1 2000 OK"
 """
 import argparse
 import os
@@ -123,6 +145,19 @@ def byte_range(headers, size):
     return start, min(end, size)
 
 
+def chunk_framed(body):
+    framed = b""
+    for offset in range(0, len(body), 65536):
+        piece = body[offset: offset + 65536]
+        framed += b"%x\r\n" % len(piece) + piece + b"\r\n"
+    return framed + b"0\r\n\r\n"
+
+
+def changed_version(data):
+    """Another version of a file: other bytes, 1000 more of them."""
+    return bytes(b ^ 0x5A for b in data) + b"v" * 1000
+
+
 def send_body(conn, body, slow):
     if not slow:
         conn.sendall(body)
@@ -134,11 +169,18 @@ def send_body(conn, body, slow):
 
 def serve_file(conn, method, data, headers, mode):
     size = len(data)
-    wanted = byte_range(headers, size) if mode != "noranges" else None
+    ignores_ranges = mode in ("noranges", "cutonce", "chunked", "chunkedlength")
+    wanted = byte_range(headers, size) if not ignores_ranges else None
+    if mode == "changed" and wanted is not None:
+        data = changed_version(data)
+        size = len(data)
+        wanted = byte_range(headers, size)
     if wanted == "bad":
         conn.sendall(reply_head(416, [("Content-Range", "bytes */%d" % size),
                                       ("Content-Length", "0")]))
         return
+    if mode == "partialfirst" and wanted is None:
+        wanted = (0, size // 2)
     status, start, end = 200, 0, size
     extra = []
     if wanted is not None:
@@ -149,18 +191,42 @@ def serve_file(conn, method, data, headers, mode):
         extra.append(("Content-Range", "bytes %d-%d/%d" % (start, end - 1, size)))
     body = data[start:end]
     head = [("Content-Type", "application/octet-stream")] + extra
-    if mode == "nolength":
+    if mode in ("nolength", "chunked"):
         head = [("Content-Type", "application/octet-stream")]
     else:
         head.append(("Content-Length", str(len(body))))
+    if mode in ("chunked", "chunkedlength"):
+        head.append(("Transfer-Encoding", "chunked"))
+        body = chunk_framed(body)
+    if mode == "twolengths":
+        head.append(("Content-Length", str(len(body) // 2)))
     if mode == "bigheader":
         head += [("X-Filler-%d" % i, "f" * 90) for i in range(60)]
-    conn.sendall(reply_head(status, head))
+    raw = reply_head(status, head)
+    if mode == "lfonly":
+        raw = raw.replace(b"\r\n", b"\n")
+    if mode == "status2000":
+        raw = raw.replace(b"HTTP/1.1 %d " % status, b"HTTP/1.1 %d0 " % status, 1)
+    conn.sendall(raw)
     if method == "HEAD":
         return
-    if mode == "cut":
+    if mode in ("cut", "cutonce"):
         body = body[: len(body) // 2]
     send_body(conn, body, mode == "slow")
+
+
+def redirect_location(mode, name, port):
+    return {
+        "redirect": "/normal/" + name,
+        "redirectloop": "/redirectloop/" + name,
+        "redirectcr": "/normal/" + name + "\rX-Injected: yes",
+        "redirectlf": "/normal/" + name + "\nX-Injected: yes",
+        "redirectspace": "/normal/" + name + " X",
+        "redirectschemerel": "//127.0.0.1:%d/normal/%s" % (port, name),
+        "redirectrelative": "../normal/" + name,
+        "redirectabsolute": "http://127.0.0.1:%d/normal/%s#part" % (port, name),
+        "redirecthttps": "https://127.0.0.1:%d/normal/%s" % (port, name),
+    }[mode]
 
 
 def stall(conn):
@@ -210,24 +276,40 @@ class Handler(socketserver.BaseRequestHandler):
                                               ("Content-Length", str(len(NOT_FOUND_BODY)))])
                              + NOT_FOUND_BODY)
                 return
-            if mode in ("redirect", "redirectloop"):
-                where = "/normal/" + name if mode == "redirect" else "/redirectloop/" + name
-                conn.sendall(reply_head(302, [("Location", where), ("Content-Length", "0")]))
+            if mode.startswith("redirect"):
+                where = redirect_location(mode, name, self.server.server_address[1])
+                head = reply_head(302, [("Location", where), ("Content-Length", "0")])
+                if mode == "redirectlf":
+                    head = head.replace(b"\r\n", b"\n")
+                conn.sendall(head)
                 return
-            if mode == "cut":
+            if mode == "junk":
+                conn.sendall(b"garbage that is no HTTP reply\r\n\r\n")
+                return
+            if mode in ("cut", "cutnoranges"):
                 with State.cut_lock:
-                    State.cut_counts[name] = State.cut_counts.get(name, 0) + 1
-                    if State.cut_counts[name] > 2:
-                        mode = "normal"
+                    key = (mode, name)
+                    State.cut_counts[key] = State.cut_counts.get(key, 0) + 1
+                    cuts = 2 if mode == "cut" else 1
+                    if State.cut_counts[key] > cuts:
+                        mode = "normal" if mode == "cut" else "noranges"
+                    elif mode == "cutnoranges":
+                        mode = "cutonce"
             with open(local, "rb") as f:
                 data = f.read()
+            if mode == "bodyonly":
+                conn.sendall(data)
+                return
             serve_file(conn, method, data, headers, mode)
         except OSError:
             pass
 
 
 MODES = {"normal", "noranges", "nolength", "redirect", "redirectloop", "bigheader", "cut",
-         "shiftrange", "slow"}
+         "shiftrange", "slow", "cutnoranges", "chunked", "chunkedlength", "twolengths",
+         "partialfirst", "changed", "redirectcr", "redirectlf", "redirectspace",
+         "redirectschemerel", "redirectrelative", "redirectabsolute", "redirecthttps", "junk",
+         "bodyonly", "lfonly", "status2000"}
 
 
 class Server(socketserver.ThreadingTCPServer):

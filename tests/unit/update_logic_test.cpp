@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "update/program_file_check.h"
 #include "update/progress_position.h"
 #include "update/update_texts.h"
 #include "update/version_order.h"
@@ -96,6 +98,46 @@ TEST(UpdateLocalPath, FileNameInGbkAfterTheDirectory) {
     EXPECT_EQ(UpdateLocalPath("C:\\Program Files\\Tavelo"),
               "C:\\Program Files\\Tavelo" + kFileName);
     EXPECT_EQ(UpdateLocalPath("Z:\\影视"), "Z:\\影视" + kFileName);
+}
+
+// The smallest headers that say what a file is: "MZ", e_lfanew, and the PE
+// signature with its machine.
+std::string ProgramHead(uint32_t peOffset, uint16_t machine,
+                        std::string signature = {"PE\0\0", 4}) {
+    std::string file(std::max<std::size_t>(peOffset + 6, kDosHeaderSize), '\0');
+    file[0] = 'M';
+    file[1] = 'Z';
+    for (int i = 0; i < 4; ++i) file[0x3C + i] = static_cast<char>((peOffset >> (8 * i)) & 0xFF);
+    file.replace(peOffset, 4, signature);
+    file[peOffset + 4] = static_cast<char>(machine & 0xFF);
+    file[peOffset + 5] = static_cast<char>(machine >> 8);
+    return file;
+}
+
+TEST(IsWin32X86Program, Table) {
+    const struct {
+        std::string file;
+        bool program;
+        const char* what;
+    } cases[] = {
+        {ProgramHead(0x80, 0x014C), true, "i386 at 0x80"},
+        {ProgramHead(0x40, 0x014C), true, "i386 right after the DOS header"},
+        {ProgramHead(0x1000, 0x014C) + std::string(100, 'x'), true, "i386 far in"},
+        {ProgramHead(0x80, 0x8664), false, "x64"},
+        {ProgramHead(0x80, 0xAA64), false, "ARM64"},
+        {ProgramHead(0x80, 0x014C, "NE\0\0"), false, "a 16-bit program"},
+        {ProgramHead(0x80, 0x014C).substr(0, 0x84), false, "cut inside the signature"},
+        {ProgramHead(0x20, 0x014C), false, "e_lfanew inside the DOS header"},
+        {"<!DOCTYPE html><html><body>Please log in to the network</body></html>" +
+             std::string(4000, ' '),
+         false, "a captive portal's page"},
+        {"MZ", false, "only MZ"},
+        {"", false, "empty"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsWin32X86Program(c.file), c.program) << c.what;
+    std::string huge = ProgramHead(0x80, 0x014C);
+    huge[0x3F] = '\x7F';  // e_lfanew far beyond the file
+    EXPECT_FALSE(IsWin32X86Program(huge));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // window, the progress bar and a failed download.
 #include <windows.h>
 
+#include "../support/loopback_server_win32.h"
 #include "../support/message_box_answerer_win32.h"
 #include "program_fixture_win32.h"
 #include "base/encoding_win32.h"
@@ -69,9 +70,9 @@ TEST_F(ProgramTest, ProgressBarStopsAtItsEnd) {
     }
 }
 
-TEST_F(ProgramTest, FailedDownloadLeavesTheProgramAsItWas) {
-    StartService();
-    server.Serve("/gx.txt", {200, "2.0"});  // /Tavelo.exe is not there: 404
+// "是" with the prompt showing: the download fails, the program is as it was
+// and no file is left.
+void ExpectAFailedUpdate(LoopbackServer& server) {
     const Text target = UpdateLocalPath(ProgramDirectory());
     DeleteFileW(GbkToWide(target).c_str());
     MessageBoxAnswerer user(IDOK);
@@ -90,6 +91,25 @@ TEST_F(ProgramTest, FailedDownloadLeavesTheProgramAsItWas) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find(GbkToWide("下载失败")), std::wstring::npos);
     EXPECT_TRUE(FileExists(ProgramDirectory() + "\\" + ProgramFileName()));
+}
+
+TEST_F(ProgramTest, FailedDownloadLeavesTheProgramAsItWas) {
+    StartService();
+    server.Serve("/gx.txt", {200, "2.0"});  // /Tavelo.exe is not there: 404
+    ExpectAFailedUpdate(server);
+}
+
+// A captive portal or an error page served with 200 where the program should
+// be: complete as a download, but no 32-bit Windows program.
+TEST_F(ProgramTest, APageInsteadOfTheProgramIsAFailedDownload) {
+    StartService();
+    server.Serve("/gx.txt", {200, "2.0"});
+    server.Serve("/Tavelo.exe", {200,
+                                 "<html><head><title>Wi-Fi</title></head><body>Please log in "
+                                 "to use the network.</body></html>" +
+                                     std::string(30000, ' '),
+                                 "text/html"});
+    ExpectAFailedUpdate(server);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ int64_t FinishTask(DownloadTask& task) {
         if (thread.joinable()) thread.join();
     }
     std::lock_guard partsLock(task.partsMutex);
-    const bool complete = task.fileCreated && AllPartsComplete(task) && !task.stopping;
+    const bool complete =
+        task.fileCreated && AllPartsComplete(task) && !task.stopping && !task.failed;
     if (complete) {
         task.file.Close();
     } else {
@@ -68,6 +69,23 @@ void DownloadTask::PostEvent(int32_t event, intptr_t a, int64_t value, intptr_t 
     Post(std::move(message));
 }
 
+void DownloadTask::RequestFinish() {
+    {
+        std::lock_guard lock(queueMutex);
+        // What was queued before the request is still delivered, as if the
+        // request were queued behind it.
+        if (!finishRequested) finishAfter = queue.size();
+        finishRequested = true;
+    }
+    queueSignal.notify_one();
+}
+
+void DownloadTask::Fail() {
+    failed = true;
+    stop = true;
+    RequestFinish();
+}
+
 void DownloadTask::Log(int level, std::string line) {
     if (param.logCallback == nullptr) return;
     TaskMessage message{TaskMessage::Kind::kLog};
@@ -81,6 +99,9 @@ void StartConnections(DownloadTask& task, int count, bool first) {
     for (int i = 0; i < count && !task.stopping; ++i) {
         auto connection = std::make_unique<Connection>();
         connection->first = first;
+        // Room first: once its thread runs, the connection must be kept.
+        task.connections.reserve(task.connections.size() + 1);
+        task.threads.reserve(task.threads.size() + 1);
         if (!first) {
             std::lock_guard partsLock(task.partsMutex);
             if (task.rangesRefused) break;
@@ -101,28 +122,45 @@ void StartConnections(DownloadTask& task, int count, bool first) {
         task.connections.push_back(std::move(connection));
     }
     --task.pendingStarts;
-    if (task.active == 0 && task.pendingStarts == 0) task.Post({TaskMessage::Kind::kFinish});
+    if (task.active == 0 && task.pendingStarts == 0) task.RequestFinish();
 }
 
-void RunTaskThread(std::shared_ptr<DownloadTask> task) {
+namespace {
+
+void RunQueue(DownloadTask& task) {
     for (;;) {
-        TaskMessage message{TaskMessage::Kind::kFinish};
+        TaskMessage message{TaskMessage::Kind::kLog};
         {
-            std::unique_lock lock(task->queueMutex);
-            if (task->queue.empty()) task->queueSignal.wait_for(lock, kIdleWait);
-            if (task->queue.empty()) continue;
-            message = std::move(task->queue.front());
-            task->queue.pop_front();
+            std::unique_lock lock(task.queueMutex);
+            if (task.finishRequested && task.finishAfter == 0) return;
+            if (task.queue.empty()) {
+                task.queueSignal.wait_for(lock, kIdleWait);
+                continue;
+            }
+            message = std::move(task.queue.front());
+            task.queue.pop_front();
+            if (task.finishRequested) --task.finishAfter;
         }
-        if (message.kind == TaskMessage::Kind::kFinish) break;
         if (message.kind == TaskMessage::Kind::kStartConnections) {
-            StartConnections(*task, message.value, message.event != 0);
+            StartConnections(task, message.value, message.event != 0);
         } else if (message.kind == TaskMessage::Kind::kEvent) {
-            task->param.eventCallback(message.event, message.a, message.value, message.extra,
-                                      task->Reference());
+            task.param.eventCallback(message.event, message.a, message.value, message.extra,
+                                     task.Reference());
         } else if (message.kind == TaskMessage::Kind::kLog) {
-            task->param.logCallback(message.value, message.line.c_str());
+            task.param.logCallback(message.value, message.line.c_str());
         }
+    }
+}
+
+}  // namespace
+
+// No exception leaves the thread: one inside the queue (an allocation that
+// failed, for one) ends the task as a failed download.
+void RunTaskThread(std::shared_ptr<DownloadTask> task) {
+    try {
+        RunQueue(*task);
+    } catch (...) {
+        task->Fail();
     }
     const int64_t value = FinishTask(*task);
     {
@@ -130,8 +168,11 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
         task->queue.clear();
     }
     if (task->param.eventCallback != nullptr) {
-        task->param.eventCallback(4, task->Reference(), static_cast<int32_t>(value), 0,
-                                  task->Reference());
+        try {
+            task->param.eventCallback(4, task->Reference(), static_cast<int32_t>(value), 0,
+                                      task->Reference());
+        } catch (...) {
+        }
     }
     const std::shared_ptr<DownloadSlot> slot = task->slot;
     std::lock_guard lock(slot->mutex);
@@ -189,6 +230,7 @@ bool Download::AddTask(const TaskParam& param) {
         task->requestTarget = address;
     }
     task->hostHeader = task->address.hostPart;
+    task->currentAddress = address;
     task->referer = s.referer.empty() ? DefaultReferer(address) : s.referer;
     task->slot = slot_;
 
@@ -235,7 +277,7 @@ void Download::Release() {
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(kReleaseLook);
     }
-    task->Post({TaskMessage::Kind::kFinish});
+    task->RequestFinish();
     std::lock_guard lock(slot_->mutex);
     if (slot_->task == task) slot_->task.reset();
 }

@@ -8,6 +8,7 @@
 
 #include "update/download/download_task.h"
 #include "update/download/http_request.h"
+#include "update/download/location_resolve.h"
 #include "update/download/socket.h"
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 constexpr int kBufferSize = 20480;
 constexpr int kMaxRedirects = 20;
 constexpr auto kStopLook = std::chrono::milliseconds(10);
+constexpr auto kPaceSlack = std::chrono::milliseconds(20);
 
 using Clock = std::chrono::steady_clock;
 
@@ -73,7 +75,8 @@ bool SkipTo(DownloadTask& task, Stream& stream, int64_t target) {
 }
 
 // Connects, sends the request for the file offset position and reads the
-// reply header.
+// reply header. The stream's position is left to the caller, who takes it
+// from the reply.
 Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHeader& reply) {
     std::string host;
     uint16_t port = 0;
@@ -103,6 +106,10 @@ Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHea
             stream.socket.Receive(chunk, sizeof chunk, task.param.receiveTimeout, task.stop);
         if (n <= 0) return Opened::kNetwork;
         received.append(chunk, static_cast<std::size_t>(n));
+        if (ClassifyReplyStart(received) == ReplyStart::kNotHttp) {
+            task.Log(3, "the reply is not HTTP");
+            return Opened::kBadReply;
+        }
         headerLength = ReplyHeaderLength(received);
         if (headerLength == 0 ? received.size() > kReplyHeaderLimit
                               : headerLength > kReplyHeaderLimit) {
@@ -112,29 +119,51 @@ Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHea
     }
     task.Log(2, received.substr(0, headerLength));
     auto parsed = ParseReplyHeader(std::string_view(received).substr(0, headerLength));
-    if (!parsed) return Opened::kBadReply;
+    if (!parsed) {
+        task.Log(3, "malformed status line");
+        return Opened::kBadReply;
+    }
     reply = std::move(*parsed);
+    // The engine reads bodies as plain bytes: a framed body or lengths that
+    // disagree would put foreign bytes into the file or cut it.
+    if (reply.transferEncoding || reply.lengthInvalid) {
+        task.Log(3, "a body framed by Transfer-Encoding, or Content-Length lines that disagree");
+        return Opened::kBadReply;
+    }
     stream.pending = received.substr(headerLength);
-    stream.position = position;
     return Opened::kOk;
 }
 
-// Follows a Location: an absolute http address or a path on the same host.
+// A 206 must carry the asked range of this very file: its first byte at the
+// position, the known total (when known) and a length that matches.
+bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
+    if (!reply.rangeStart || !reply.rangeLast || !reply.rangeTotal) return false;
+    if (*reply.rangeStart != position || *reply.rangeLast < *reply.rangeStart) return false;
+    if (*reply.rangeTotal <= *reply.rangeLast) return false;
+    if (total > 0 && *reply.rangeTotal != total) return false;
+    if (reply.contentLength && *reply.contentLength != *reply.rangeLast - *reply.rangeStart + 1)
+        return false;
+    return true;
+}
+
+// Follows a Location, resolved against the address asked for; http:// only.
 bool ApplyRedirect(DownloadTask& task, const std::string& location) {
     std::lock_guard lock(task.targetMutex);
-    const bool viaProxy = !task.settings.proxy.empty();
-    if (!location.empty() && location.front() == '/') {
-        task.requestTarget = viaProxy ? "http://" + task.hostHeader + location : location;
-        return true;
+    const auto target = ResolveLocation(task.currentAddress, location);
+    if (!target) {
+        task.Log(3, "unusable Location");
+        return false;
     }
-    auto parts = SplitAddress(location);
+    auto parts = SplitAddress(*target);
     if (!parts || parts->protocol != Protocol::kHttp) return false;
+    const bool viaProxy = !task.settings.proxy.empty();
     if (!viaProxy) {
         task.connectHost = parts->hostName;
         task.connectPort = parts->port;
     }
     task.hostHeader = parts->hostPart;
-    task.requestTarget = viaProxy ? location : parts->path;
+    task.requestTarget = viaProxy ? *target : parts->path;
+    task.currentAddress = *target;
     return true;
 }
 
@@ -189,9 +218,20 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Stream& stream, int& 
             continue;
         }
         if (reply.status != 200 && reply.status != 206) return false;
-        if (!reply.contentLength || *reply.contentLength > INT32_MAX) return false;
-        if (reply.status == 206 && reply.rangeStart.value_or(0) != 0) return false;
-        const int64_t total = *reply.contentLength;
+        int64_t total = 0;
+        if (reply.status == 200) {
+            if (!reply.contentLength) return false;
+            total = *reply.contentLength;
+        } else {
+            // A range to a request without one: the size is the range's total.
+            if (!RangeReplyFits(reply, 0, 0)) {
+                task.Log(3, "a 206 without a usable Content-Range");
+                return false;
+            }
+            total = *reply.rangeTotal;
+        }
+        if (total > INT32_MAX) return false;
+        stream.position = 0;
         task.total = total;
         {
             std::lock_guard lock(task.partsMutex);
@@ -235,19 +275,23 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
         if (opened != Opened::kOk) return false;
         const int64_t total = task.total;
         if (reply.status == 206) {
-            // Bytes from anywhere else would land at a wrong offset.
-            if (reply.rangeStart != position) {
-                task.Log(3, "Content-Range does not start at the requested position");
+            // Bytes from anywhere else, or of another version of the file,
+            // would land in the file as if they belonged there.
+            if (!RangeReplyFits(reply, position, total)) {
+                task.Log(3, "Content-Range does not match the requested range of this file");
                 return false;
             }
+            stream.position = position;
             std::lock_guard lock(task.partsMutex);
             task.parts[connection.part].confirmed = true;
             return true;
         }
         if (reply.status != 200 || reply.contentLength != total) return false;
-        // The whole file again: the server ignores ranges. One connection
-        // reads the file from its start; the others give their parts to it.
+        // The whole file again: the server ignores ranges. The stream begins
+        // at the file's first byte whatever was asked for; one connection reads
+        // the file on, and the others give their parts to it.
         stream.wholeFile = true;
+        stream.position = 0;
         {
             std::lock_guard lock(task.partsMutex);
             if (position > 0) task.rangesRefused = true;
@@ -256,6 +300,10 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
             task.parts[connection.part].confirmed = true;
         }
         if (SkipTo(task, stream, position)) return true;
+        {
+            std::lock_guard lock(task.partsMutex);
+            if (task.streamOwner == &connection) task.streamOwner = nullptr;
+        }
         if (!RetryAfterPause(task, attempts)) return false;
     }
 }
@@ -264,6 +312,13 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
 void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& used,
            int64_t& bufferStart) {
     if (used == 0) return;
+    if (!task.file.Reserve(bufferStart, used)) {
+        // A full disk: a file error, which ends the task as a failure.
+        task.Log(3, "no room on the disk for the file");
+        task.Fail();
+        used = 0;
+        return;
+    }
     std::memcpy(task.file.Data() + bufferStart, buffer, static_cast<std::size_t>(used));
     std::lock_guard lock(task.partsMutex);
     task.parts[connection.part].written += used;
@@ -271,9 +326,33 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     used = 0;
 }
 
+// With a speed limit, how much one receive may ask for: a tenth of the
+// connection's even share of the limit, so that the pauses stay short.
 int SpeedShare(DownloadTask& task) {
     std::lock_guard lock(task.connectionsMutex);
-    return std::max(1, task.param.speedLimit / std::max(1, task.active));
+    return std::max(1, task.param.speedLimit / std::max(1, task.active) / 10);
+}
+
+// With a speed limit, the time until which a connection that has just received
+// n bytes waits. One schedule for the whole task: the connections take turns
+// on it, so together they keep to the limit, and each gets an even share.
+Clock::time_point PaceAfter(DownloadTask& task, int n) {
+    std::lock_guard lock(task.paceMutex);
+    // Time not used (every connection waiting for the network) is saved up
+    // only as far as the pauses overshoot, so that a burst stays small.
+    const auto now = Clock::now();
+    if (task.paceNext == Clock::time_point{}) task.paceNext = now;  // the task's first bytes
+    if (task.paceNext < now - kPaceSlack) task.paceNext = now - kPaceSlack;
+    task.paceNext += std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(n) / task.param.speedLimit));
+    return task.paceNext;
+}
+
+bool AllPartsComplete(const DownloadTask& task) {
+    for (const FilePart& part : task.parts) {
+        if (!part.Complete()) return false;
+    }
+    return true;
 }
 
 Received ReceivePart(DownloadTask& task, Connection& connection, Stream& stream) {
@@ -297,7 +376,6 @@ Received ReceivePart(DownloadTask& task, Connection& connection, Stream& stream)
         }
         int ask = static_cast<int>(std::min<int64_t>({block, kBufferSize - used, need}));
         if (task.param.speedLimit > 0) ask = std::min(ask, SpeedShare(task));
-        const auto began = Clock::now();
         const int n = StreamRead(task, stream, buffer + used, ask);
         if (n <= 0) {
             Flush(task, connection, buffer, used, bufferStart);
@@ -317,8 +395,7 @@ Received ReceivePart(DownloadTask& task, Connection& connection, Stream& stream)
         task.PostEvent(16, Ref(connection), kept, 0);
         used += kept;
         if (used == kBufferSize || complete) Flush(task, connection, buffer, used, bufferStart);
-        if (task.param.speedLimit > 0 &&
-            !SleepUnlessStopped(task, began + std::chrono::seconds(1))) {
+        if (task.param.speedLimit > 0 && !SleepUnlessStopped(task, PaceAfter(task, n))) {
             Flush(task, connection, buffer, used, bufferStart);
             return Received::kStopped;
         }
@@ -330,14 +407,15 @@ struct NextPart {
     bool keepStream = false;
 };
 
-// After a complete part: the next one on the same whole-file stream, or a
-// free part, or half of the largest one left.
+// After a complete part: a free part with a new request, or half of the
+// largest one left. Only where the server refuses ranges does the whole-file
+// stream go on into the part it reaches next, since nothing else can be had.
 NextPart TakeNextPart(DownloadTask& task, Connection& connection, Stream& stream) {
     for (;;) {
         std::unique_lock lock(task.partsMutex);
         task.parts[connection.part].held = false;
         if (task.stop) return {};
-        if (stream.wholeFile && task.streamOwner == &connection) {
+        if (task.rangesRefused && stream.wholeFile && task.streamOwner == &connection) {
             const auto next =
                 std::find_if(task.parts.begin(), task.parts.end(),
                              [&](const FilePart& p) { return p.start == stream.position; });
@@ -359,16 +437,27 @@ NextPart TakeNextPart(DownloadTask& task, Connection& connection, Stream& stream
                     return {index, true};
                 }
                 if (!next->confirmed) {
-                    // Its holder has no reply yet: it may yet give the part back.
+                    // Its holder has no reply yet: it will give the part back.
                     lock.unlock();
                     if (!SleepUnlessStopped(task, Clock::now() + kStopLook)) return {};
                     continue;
                 }
             }
-            task.streamOwner = nullptr;
         }
-        if (task.rangesRefused) return {};
+        if (task.streamOwner == &connection) task.streamOwner = nullptr;
+        stream.wholeFile = false;
         int part = FirstFreePart(task.parts);
+        if (part < 0 && task.rangesRefused) {
+            // A part whose holder has no reply yet comes free when that reply
+            // turns out to be the whole file again.
+            const bool waiting = std::any_of(
+                task.parts.begin(), task.parts.end(),
+                [](const FilePart& p) { return p.held && !p.confirmed && !p.Complete(); });
+            if (!waiting) return {};
+            lock.unlock();
+            if (!SleepUnlessStopped(task, Clock::now() + kStopLook)) return {};
+            continue;
+        }
         if (part < 0) part = SplitLargestPart(task.parts);
         if (part < 0) return {};
         task.parts[part].held = true;
@@ -403,6 +492,15 @@ bool Work(DownloadTask& task, Connection& connection) {
             if (!OpenForPart(task, connection, stream, attempts)) return false;
             continue;
         }
+        {
+            // The task ends as soon as the file is complete.
+            std::lock_guard lock(task.partsMutex);
+            if (AllPartsComplete(task)) {
+                task.parts[connection.part].held = false;
+                task.RequestFinish();
+                return true;
+            }
+        }
         const NextPart next = TakeNextPart(task, connection, stream);
         if (next.part < 0) return !task.stop;
         {
@@ -410,15 +508,25 @@ bool Work(DownloadTask& task, Connection& connection) {
             const FilePart& part = task.parts[next.part];
             task.PostEvent(7, Ref(connection), part.position, static_cast<intptr_t>(part.end));
         }
-        if (!next.keepStream && !OpenForPart(task, connection, stream, attempts)) return false;
+        if (!next.keepStream) {
+            stream.socket.Close();
+            if (!OpenForPart(task, connection, stream, attempts)) return false;
+        }
     }
 }
 
 }  // namespace
 
+// No exception leaves the thread: one inside the connection's work (an
+// allocation that failed, for one) ends the task as a failed download.
 void RunConnection(DownloadTask& task, Connection& connection) {
-    task.PostEvent(5, Ref(connection), 0, 0);
-    const bool ended = Work(task, connection);
+    bool ended = false;
+    try {
+        task.PostEvent(5, Ref(connection), 0, 0);
+        ended = Work(task, connection);
+    } catch (...) {
+        task.Fail();
+    }
     int64_t reached = 0;
     {
         std::lock_guard lock(task.partsMutex);
@@ -430,8 +538,12 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         }
         if (task.streamOwner == &connection) task.streamOwner = nullptr;
     }
-    task.PostEvent(ended ? 8 : 9, Ref(connection), reached, 0);
+    try {
+        task.PostEvent(ended ? 8 : 9, Ref(connection), reached, 0);
+    } catch (...) {
+        task.Fail();
+    }
     std::lock_guard lock(task.connectionsMutex);
     --task.active;
-    if (task.active == 0 && task.pendingStarts == 0) task.Post({TaskMessage::Kind::kFinish});
+    if (task.active == 0 && task.pendingStarts == 0) task.RequestFinish();
 }

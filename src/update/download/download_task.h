@@ -26,7 +26,7 @@ struct DownloadSlot {
 };
 
 struct TaskMessage {
-    enum class Kind { kStartConnections, kEvent, kLog, kFinish } kind;
+    enum class Kind { kStartConnections, kEvent, kLog } kind;
     int32_t event = 0;
     intptr_t a = 0;
     int32_t value = 0;
@@ -49,6 +49,7 @@ struct DownloadTask {
 
     // Where connections go; the first connection may move it on a redirect.
     std::mutex targetMutex;
+    std::string currentAddress;  // the absolute address asked for last
     std::string connectHost;
     uint16_t connectPort = 0;
     std::string requestTarget;
@@ -69,6 +70,7 @@ struct DownloadTask {
     std::mutex queueMutex;
     std::condition_variable queueSignal;
     std::deque<TaskMessage> queue;
+    std::size_t finishAfter = 0;  // messages still delivered once finish is requested
 
     std::mutex connectionsMutex;
     std::vector<std::unique_ptr<Connection>> connections;
@@ -76,14 +78,25 @@ struct DownloadTask {
     int active = 0;
     int pendingStarts = 0;
 
+    // The speed limit's schedule, shared by the task's connections.
+    std::mutex paceMutex;
+    std::chrono::steady_clock::time_point paceNext{};
+
     std::atomic<bool> stop{false};
     std::atomic<bool> stopping{false};
+    std::atomic<bool> failed{false};           // an exception ended a thread's work
+    std::atomic<bool> finishRequested{false};  // written under queueMutex
     std::atomic<bool> succeeded{false};
     std::shared_ptr<DownloadSlot> slot;
 
     void Post(TaskMessage message);
     void PostEvent(int32_t event, intptr_t a, int64_t value, intptr_t extra);
     void Log(int level, std::string line);
+    // Tells the task thread to end the task; never allocates.
+    void RequestFinish();
+    // The task cannot succeed any more: every connection stops, and the task
+    // ends as a failed download.
+    void Fail();
     intptr_t Reference() { return reinterpret_cast<intptr_t>(this); }
 };
 

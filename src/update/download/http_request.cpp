@@ -1,6 +1,8 @@
 #include "update/download/http_request.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -64,38 +66,85 @@ std::string DefaultReferer(std::string_view address) {
 }
 
 std::size_t ReplyHeaderLength(std::string_view received) {
-    const std::size_t end = received.find("\r\n\r\n");
-    return end == std::string_view::npos ? 0 : end + 4;
+    // The first empty line: a line feed followed by another, or by CR LF.
+    for (std::size_t at = received.find('\n'); at != std::string_view::npos;
+         at = received.find('\n', at + 1)) {
+        if (at + 1 < received.size() && received[at + 1] == '\n') return at + 2;
+        if (at + 2 < received.size() && received[at + 1] == '\r' && received[at + 2] == '\n')
+            return at + 3;
+    }
+    return 0;
 }
 
-std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
-    std::size_t lineEnd = header.find("\r\n");
-    std::string_view statusLine = header.substr(0, lineEnd);
-    if (statusLine.substr(0, 5) != "HTTP/") return std::nullopt;
-    const std::size_t space = statusLine.find(' ');
+ReplyStart ClassifyReplyStart(std::string_view received) {
+    constexpr std::string_view kStart = "HTTP/";
+    const std::size_t n = std::min(received.size(), kStart.size());
+    if (received.substr(0, n) != kStart.substr(0, n)) return ReplyStart::kNotHttp;
+    return n == kStart.size() ? ReplyStart::kHttp : ReplyStart::kUndecided;
+}
+
+namespace {
+
+// "HTTP/x.y ddd[ reason]": the status, or nothing.
+std::optional<int> ParseStatusLine(std::string_view line) {
+    if (line.substr(0, 5) != "HTTP/") return std::nullopt;
+    const std::size_t space = line.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
-    const auto status = ParseNumber(Trim(statusLine.substr(space + 1, 3)));
+    std::string_view rest = line.substr(space + 1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (rest.size() < 3 || (rest.size() > 3 && rest[3] != ' ' && rest[3] != '\t'))
+        return std::nullopt;
+    const auto status = ParseNumber(rest.substr(0, 3));
+    if (!status) return std::nullopt;
+    return static_cast<int>(*status);
+}
+
+void ParseContentRange(std::string_view value, ReplyHeader& reply) {
+    if (value.substr(0, 6) != "bytes ") return;
+    value.remove_prefix(6);
+    value = Trim(value);
+    const std::size_t dash = value.find('-');
+    const std::size_t slash = value.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return;
+    reply.rangeStart = ParseNumber(Trim(value.substr(0, dash)));
+    reply.rangeLast = ParseNumber(Trim(value.substr(dash + 1, slash - dash - 1)));
+    reply.rangeTotal = ParseNumber(Trim(value.substr(slash + 1)));
+}
+
+}  // namespace
+
+std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
+    std::vector<std::string_view> lines;
+    for (std::size_t from = 0; from < header.size();) {
+        std::size_t end = header.find('\n', from);
+        if (end == std::string_view::npos) end = header.size();
+        std::string_view line = header.substr(from, end - from);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        from = end + 1;
+    }
+    if (lines.empty()) return std::nullopt;
+    const auto status = ParseStatusLine(lines.front());
     if (!status) return std::nullopt;
     ReplyHeader reply;
-    reply.status = static_cast<int>(*status);
-    while (lineEnd != std::string_view::npos) {
-        const std::size_t start = lineEnd + 2;
-        lineEnd = header.find("\r\n", start);
-        const std::string_view line = header.substr(
-            start, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - start);
+    reply.status = *status;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) continue;
         const std::string_view name = Trim(line.substr(0, colon));
         const std::string_view value = Trim(line.substr(colon + 1));
         if (EqualsNoCase(name, "Content-Length")) {
-            reply.contentLength = ParseNumber(value);
+            const auto length = ParseNumber(value);
+            if (!length || (reply.contentLength && *reply.contentLength != *length))
+                reply.lengthInvalid = true;
+            if (length) reply.contentLength = length;
+        } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+            reply.transferEncoding = true;
         } else if (EqualsNoCase(name, "Location")) {
             reply.location = std::string(value);
         } else if (EqualsNoCase(name, "Content-Range")) {
-            // "bytes first-last/total"
-            std::string_view range = value;
-            if (range.substr(0, 6) == "bytes ") range.remove_prefix(6);
-            reply.rangeStart = ParseNumber(Trim(range.substr(0, range.find('-'))));
+            ParseContentRange(value, reply);
         }
     }
     return reply;

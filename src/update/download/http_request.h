@@ -24,12 +24,29 @@ std::string DefaultReferer(std::string_view address);
 struct ReplyHeader {
     int status = 0;
     std::optional<int64_t> contentLength;
-    std::optional<int64_t> rangeStart;  // first byte of a Content-Range
+    // Content-Length lines that disagree, or one that is not a number: the
+    // body's end cannot be trusted.
+    bool lengthInvalid = false;
+    // The body is framed (chunked or other codings), which the engine does not
+    // decode; it overrides any Content-Length.
+    bool transferEncoding = false;
+    // "bytes first-last/total"; each is absent when that piece is malformed,
+    // the total also when it is "*".
+    std::optional<int64_t> rangeStart;
+    std::optional<int64_t> rangeLast;
+    std::optional<int64_t> rangeTotal;
     std::string location;
 };
 
-// Length of the header through its empty line, or 0 while incomplete.
+// Length of the header through its empty line, or 0 while incomplete. Lines
+// may end in CR LF or in a bare LF.
 std::size_t ReplyHeaderLength(std::string_view received);
 
-// Nothing when the status line is not HTTP.
+enum class ReplyStart { kHttp, kNotHttp, kUndecided };
+// Whether the first bytes of a reply can be HTTP at all: kUndecided while
+// fewer than five bytes have come and they begin "HTTP/".
+ReplyStart ClassifyReplyStart(std::string_view received);
+
+// Nothing when the status line is not "HTTP/" with a status of exactly three
+// digits.
 std::optional<ReplyHeader> ParseReplyHeader(std::string_view header);

@@ -13,9 +13,15 @@ class MappedFile {
     MappedFile& operator=(const MappedFile&) = delete;
 
     // Creates the file (it must not exist yet), gives it size bytes and maps
-    // them. On failure nothing is left behind.
+    // them; false when the disk has not that much room. On failure nothing is
+    // left behind.
     bool Create(const std::string& path, int64_t size);
     char* Data() const { return data_; }
+    // Makes sure the disk holds the bytes of [offset, offset + length) before
+    // they are written through the mapping (a page that cannot be had would
+    // fault); false when it cannot. Ranges of different threads may be
+    // reserved at the same time as long as they do not overlap.
+    bool Reserve(int64_t offset, int64_t length);
     // Unmaps and closes; the file stays.
     void Close();
     // Unmaps, closes and deletes the file.

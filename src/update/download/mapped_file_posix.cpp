@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "update/download/mapped_file.h"
@@ -16,7 +17,14 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     path_ = path;
     file_ = fd;
     size_ = size;
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    // A page of a sparse mapping that the disk cannot hold would end the
+    // process at its first write. The room is looked at now, and each range is
+    // reserved before it is written (Reserve): reserving it all here would
+    // hold back every other connection (200 MiB take 125 ms on tmpfs).
+    struct statvfs disk;
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
+        (::fstatvfs(fd, &disk) == 0 && disk.f_blocks > 0 &&
+         static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize) < size)) {
         Discard();
         return false;
     }
@@ -30,6 +38,11 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
         data_ = static_cast<char*>(mapped);
     }
     return true;
+}
+
+bool MappedFile::Reserve(int64_t offset, int64_t length) {
+    return length <= 0 || ::posix_fallocate(static_cast<int>(file_), static_cast<off_t>(offset),
+                                            static_cast<off_t>(length)) == 0;
 }
 
 void MappedFile::Close() {

@@ -7,6 +7,16 @@
 
 namespace {
 
+// Whether the disk that holds path has size bytes free for this user (true
+// when it cannot tell: the allocation below still decides).
+bool RoomFor(const std::wstring& path, int64_t size) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return true;
+    return available.QuadPart >= static_cast<uint64_t>(size);
+}
+
 HANDLE AsHandle(intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
 }
@@ -19,15 +29,26 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Create(const std::string& path, int64_t size) {
     Close();
-    const HANDLE file = CreateFileW(GbkToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = GbkToWide(path);
+    if (!RoomFor(wide, size)) return false;
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     path_ = path;
     file_ = reinterpret_cast<intptr_t>(file);
     size_ = size;
+    // The space is allocated before mapping: a page of the view that the disk
+    // cannot hold would fault at its first write.
+    FILE_ALLOCATION_INFO allocation{};
+    allocation.AllocationSize.QuadPart = size;
     LARGE_INTEGER end;
     end.QuadPart = size;
-    if (!SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    // A system that does not know the allocation request (Wine answers it
+    // with "not implemented") has had the free space looked at above.
+    const bool allocated =
+        SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation) ||
+        (GetLastError() != ERROR_DISK_FULL && GetLastError() != ERROR_HANDLE_DISK_FULL);
+    if (!allocated || !SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
         Discard();
         return false;
     }
@@ -47,6 +68,11 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
         }
         data_ = static_cast<char*>(view);
     }
+    return true;
+}
+
+// The whole file's space was allocated when it was created.
+bool MappedFile::Reserve(int64_t, int64_t) {
     return true;
 }
 
