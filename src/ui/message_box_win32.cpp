@@ -10,20 +10,20 @@ int ShowMessageBox(const Text& text, unsigned style, const Text* title) {
     std::wstring wideTitle = GbkToWide(title ? *title : Text("信息："));
     switch (MessageBoxW(nullptr, wideText.c_str(), wideTitle.c_str(), style)) {
         case IDOK:
-            return 0;
+            return box_answer::kOk;
         case IDCANCEL:
-            return 1;
+            return box_answer::kCancel;
         case IDABORT:
-            return 2;
+            return box_answer::kAbort;
         case IDRETRY:
-            return 3;
+            return box_answer::kRetry;
         case IDIGNORE:
-            return 4;
+            return box_answer::kIgnore;
         case IDYES:
-            return 5;
+            return box_answer::kYes;
         case IDNO:
-            return 6;
+            return box_answer::kNo;
         default:
-            return 0;
+            return box_answer::kOk;
     }
 }

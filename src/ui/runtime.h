@@ -154,7 +154,13 @@ struct IWebBrowser2* BrowserObject(ControlRef browser);
 // The clipboard's text, or the empty text when it holds none or cannot be opened.
 Text ClipboardText();
 
+// The answers of ShowMessageBox, numbered as the program reads them (not
+// the system's IDOK … IDNO).
+namespace box_answer {
+inline constexpr int kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5, kNo = 6;
+}  // namespace box_answer
+
 // The system message box: no owner window, task-modal unless the style asks
-// for system-modal, the title "信息：" when none is given. Returns OK 0,
-// Cancel 1, Abort 2, Retry 3, Ignore 4, Yes 5, No 6.
+// for system-modal, the title "信息：" when none is given; the answer is one
+// of box_answer.
 int ShowMessageBox(const Text& text, unsigned style = 0, const Text* title = nullptr);
