@@ -35,8 +35,11 @@ LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK FrontProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    // Installed only together with the user data, and both go at WM_NCDESTROY.
-    return Dispatch(*InstanceOf(hwnd), hwnd, msg, wp, lp);
+    // Put in only together with the user data, and both go at WM_NCDESTROY;
+    // should someone else have taken the user data, the window still gets
+    // the default handling rather than a crash.
+    ControlInstance* self = InstanceOf(hwnd);
+    return self ? Dispatch(*self, hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 }  // namespace
