@@ -29,10 +29,10 @@ int stoppedBy = 0;  // the signal that stopped the task, if any
 
 int32_t OnEvent(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task) {
     (void)a;
-    if (event == 3) {
+    if (event == static_cast<int32_t>(DownloadEvent::kTotalSize)) {
         std::lock_guard lock(endMutex);
         savedAs = reinterpret_cast<const char*>(extra);
-    } else if (event == 4) {
+    } else if (event == static_cast<int32_t>(DownloadEvent::kTaskEnded)) {
         std::lock_guard lock(endMutex);
         ended = true;
         succeeded = TaskSucceeded(task);
@@ -56,7 +56,7 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
 }
 
 // Waits for SIGINT or SIGTERM (blocked in every thread) and stops the task;
-// its end then comes through event 4 as for any stopped task.
+// its end then comes through kTaskEnded as for any stopped task.
 void StopOnSignal(Download* download, sigset_t signals) {
     int signal = 0;
     if (sigwait(&signals, &signal) != 0) return;
