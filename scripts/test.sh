@@ -48,7 +48,7 @@ run_suite() {
 jobs=$(nproc)
 run_suite native build/native -j"$jobs"
 run_suite asan build/asan -j"$jobs"
-run_suite tsan build/tsan -j"$jobs" -L engine
+run_suite tsan build/tsan -j"$jobs" -L 'engine|seam'
 run_suite win32 build/win32 -j"$((jobs < 8 ? jobs : 8))" -LE e2e
 run_suite e2e build/win32 -L e2e
 
