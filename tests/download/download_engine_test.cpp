@@ -58,7 +58,7 @@ std::string OutPath(const std::string& name) {
 
 // A copy of a fixed file under this test's own name.
 std::string ServeCopy(const std::string& fixedFile) {
-    const std::string name = OwnName();
+    std::string name = OwnName();
     std::ofstream(ServedFile(name), std::ios::binary) << ReadFile(ServedFile(fixedFile));
     return name;
 }
@@ -88,7 +88,7 @@ int32_t Record(int32_t number, intptr_t a, int32_t value, intptr_t extra, intptr
     std::lock_guard lock(recorder.mutex);
     recorder.events.push_back({event, a, value, std::this_thread::get_id()});
     if (event == DownloadEvent::kTotalSize)
-        recorder.pathInUse = reinterpret_cast<const char*>(extra);
+        recorder.pathInUse = FromEventReference<const char>(extra);
     if (event == DownloadEvent::kFileExists && !recorder.rewrittenPath.empty()) {
         std::snprintf(TaskLocalPath(task), kLocalPathBuffer, "%s", recorder.rewrittenPath.c_str());
     }

@@ -284,9 +284,9 @@ void Download::Release() {
 }
 
 bool TaskSucceeded(intptr_t task) {
-    return task != 0 && reinterpret_cast<DownloadTask*>(task)->succeeded.load();
+    return task != 0 && FromEventReference<DownloadTask>(task)->succeeded.load();
 }
 
 char* TaskLocalPath(intptr_t task) {
-    return task == 0 ? nullptr : reinterpret_cast<DownloadTask*>(task)->localPath;
+    return task == 0 ? nullptr : FromEventReference<DownloadTask>(task)->localPath;
 }

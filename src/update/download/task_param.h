@@ -31,6 +31,14 @@ enum class DownloadEvent : int32_t {
 using DownloadEventCallback = int32_t (*)(int32_t event, intptr_t a, int32_t value, intptr_t extra,
                                           intptr_t task);
 
+// A reference carried in one of the routine's integers (a task, a connection,
+// the local path in use) as the pointer it is.
+template <typename T>
+T* FromEventReference(intptr_t reference) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the routine's arguments are integers by design
+    return reinterpret_cast<T*>(reference);
+}
+
 // mode: the kind of transfer in bits 8 to 15.
 constexpr int32_t kModeDownload = 0x1000;
 constexpr int32_t kModeUpload = 0x2000;
