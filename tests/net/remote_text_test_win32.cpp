@@ -1,6 +1,7 @@
 // The fetch against the shared loopback server, in-process under Wine.
 #include "net/remote_text_win32.h"
 #include "net/remote_text_hooks_win32.h"
+#include "../support/loopback_port_win32.h"
 
 #include <gtest/gtest.h>
 #include <winsock2.h>
@@ -54,22 +55,6 @@ std::string PatternBytes(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(1 + i % 255);
     return bytes;
-}
-
-// A loopback port with nobody listening: bound once, then let go.
-int ClosedPort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
-    WSACleanup();
-    return ntohs(address.sin_port);
 }
 
 class RemoteTextTest : public testing::Test {
@@ -147,7 +132,8 @@ TEST_F(RemoteTextTest, KeepsWhatCameBeforeABrokenTransfer) {
 }
 
 TEST_F(RemoteTextTest, UnusableAddressesGiveTheEmptyText) {
-    const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/gx.txt";
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/gx.txt";
     for (const std::string& address :
          {closed, ""s, "#"s, "http://"s, "http:///gx.txt"s, "gx.txt"s, "no address at all"s}) {
         EXPECT_EQ(FetchRemoteText(address), "") << address;

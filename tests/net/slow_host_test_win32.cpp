@@ -8,26 +8,12 @@
 
 #include <string>
 
+#include "../support/loopback_port_win32.h"
 #include "../support/loopback_server_win32.h"
 #include "net/remote_text_hooks_win32.h"
 #include "net/remote_text_win32.h"
 
 namespace {
-
-uint16_t FreePort() {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
-    WSACleanup();
-    return ntohs(address.sin_port);
-}
 
 std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
@@ -39,7 +25,7 @@ class SlowHostTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ForgetSilentHosts();
-        port_ = FreePort();
+        port_ = UnusedLoopbackPort();
         ASSERT_TRUE(server_.Start(port_));
     }
     void TearDown() override {
@@ -74,7 +60,7 @@ TEST_F(SlowHostTest, ASilentHostCostsOneTimeOutThenGivesNothingAtOnce) {
 }
 
 TEST_F(SlowHostTest, RefusingAndHealthyHostsAreAskedEveryTime) {
-    const uint16_t closed = FreePort();
+    const uint16_t closed = UnusedLoopbackPort();
     const std::string refusing = "http://127.0.0.1:" + std::to_string(closed) + "/gx.txt";
     EXPECT_EQ(FetchRemoteText(refusing), "");
     LoopbackServer late;
