@@ -39,10 +39,14 @@ uint16_t RefusedPort() {
     return port;
 }
 
-// The user-interface thread's queue, as far as the seam reaches it.
+// The user-interface thread's queue, as far as the seam reaches it. The
+// target goes once Close has returned: a post after that is counted late.
 std::atomic<int> postsReceived{0};
+std::atomic<bool> targetGone{false};
+std::atomic<int> latePosts{0};
 bool ReceivePost(void*, void (*)()) {
     ++postsReceived;
+    if (targetGone.load()) ++latePosts;
     return true;
 }
 void CloseUpdateWindow() {}
@@ -159,5 +163,42 @@ TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
             EXPECT_EQ(round.failures.load(), 1);
         }
         current = nullptr;
+    }
+}
+
+// The routine reports failed tasks from a thread of its own, as fast as it
+// can, while the end of the program closes the seam: each report either
+// reaches the target before it goes or is refused, and after the end has
+// begun the routine says nothing.
+TEST(UpdateSeam, ReportsFromAnotherThreadNeverReachTheGoneTarget) {
+    for (int delayUs : {0, 50, 200, 1000}) {
+        SCOPED_TRACE("end after " + std::to_string(delayUs) + " us");
+        Round round;
+        postsReceived = 0;
+        latePosts = 0;
+        targetGone = false;
+        static int target;
+        round.seam.Open(&target, ReceivePost);
+        std::atomic<bool> started{false};
+        int calls = 0;
+        std::thread task([&] {
+            started = true;
+            // A failed task's end (no task reference: not succeeded), until the end is seen.
+            while (round.endingSeen.load() == 0) {
+                HandleUpdateDownloadEvent(round, round.fileSize, DownloadEvent::kTaskEnded, 0, 0);
+                ++calls;
+            }
+        });
+        while (!started.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        round.seam.MarkEnding();
+        round.seam.Close();
+        targetGone = true;
+        task.join();
+        EXPECT_EQ(latePosts.load(), 0);
+        // Every call reported but the last, which saw the end.
+        EXPECT_EQ(round.failures.load(), calls - 1);
+        EXPECT_EQ(postsReceived.load(), round.failures.load() - round.refusedPosts.load());
+        EXPECT_EQ(round.endingSeen.load(), 1);
     }
 }
