@@ -42,6 +42,10 @@ struct Runtime {
     std::atomic<DWORD> uiThread{0};
     UiThreadSeam seam;  // the end's flag and the post target, for every thread
     void (*exitHook)() = nullptr;
+    // The end sequence has begun, and the exit code it ends with: a second
+    // request while it runs (a handler of the exit hook, a thread) changes nothing.
+    bool endRunning = false;
+    int endExitCode = 0;
     bool loopStarted = false;
     int suppressCount = 0;
     bool inActivationHandler = false;
@@ -378,6 +382,9 @@ void DispatchOne(MSG& msg) {
 
 void RunEndSequence(int exitCode) {
     Runtime& rt = R();
+    if (rt.endRunning) return;
+    rt.endRunning = true;
+    rt.endExitCode = exitCode;
     ++rt.suppressCount;
     rt.seam.MarkEnding();
     if (void (*hook)() = rt.exitHook) {
@@ -597,6 +604,9 @@ void EndProgram(int exitCode) {
         // The user-interface thread ends the process; this thread waits for it.
         for (;;) Sleep(INFINITE);
     }
+    // Called again from inside the end sequence: the caller may not go on, so
+    // the end comes now, with the code the sequence was started with.
+    if (rt.endRunning) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(rt.endExitCode));
     RunEndSequence(exitCode);
     for (;;) Sleep(INFINITE);
 }
