@@ -2,7 +2,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <string>
 
 #include "update/download/socket_platform.h"
 
@@ -23,23 +22,6 @@ bool Start() {
         return WSAStartup(MAKEWORD(2, 2), &data) == 0;
     }();
     return ready;
-}
-
-const void* ResolveAddresses(const std::string& host, uint16_t port) {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    return getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) == 0 ? found
-                                                                                        : nullptr;
-}
-
-const void* NextAddress(const void* address) {
-    return static_cast<const addrinfo*>(address)->ai_next;
-}
-
-void FreeAddresses(const void* first) {
-    freeaddrinfo(const_cast<addrinfo*>(static_cast<const addrinfo*>(first)));
 }
 
 Result BeginConnect(const void* address, Handle& handle) {
