@@ -48,7 +48,7 @@ run_suite() {
 jobs=$(nproc)
 run_suite native build/native -j"$jobs"
 run_suite asan build/asan -j"$jobs"
-run_suite tsan build/tsan -j"$jobs" -L engine
+run_suite tsan build/tsan -j"$jobs" -L 'engine|seam'
 run_suite win32 build/win32 -j"$((jobs < 8 ? jobs : 8))" -LE e2e
 run_suite e2e build/win32 -L e2e
 
@@ -57,20 +57,32 @@ TAVELO_CODEPAGE=936 winenv_locale
 run_suite win32-cp936 build/win32 -L runtime
 winenv_locale
 
-# Each fuzz target for a bounded time; its script ends with "N passed, N failed".
-echo "== fuzz"
-"$repo/scripts/fuzz.sh" "${TAVELO_FUZZ_SECONDS:-30}" >"$repo/build/test-fuzz.log" 2>&1
-fuzz_rc=$?
-fuzz_summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$repo/build/test-fuzz.log" | tail -1)
-if [ -n "$fuzz_summary" ]; then
-  echo "   $fuzz_summary"
-  passed=$((passed + $(cut -d' ' -f1 <<<"$fuzz_summary")))
-  failed=$((failed + $(cut -d' ' -f3 <<<"$fuzz_summary")))
-fi
-if [ "$fuzz_rc" -ne 0 ] || [ -z "$fuzz_summary" ]; then
-  suites_failed+=(fuzz)
-  [ -z "$fuzz_summary" ] && { failed=$((failed + 1)); tail -20 "$repo/build/test-fuzz.log"; }
-fi
+# run_script NAME COMMAND...: a script that ends with "N passed, N failed".
+run_script() {
+  local name=$1
+  shift
+  local log="$repo/build/test-$name.log"
+  echo "== $name"
+  "$@" >"$log" 2>&1
+  local rc=$?
+  local summary
+  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -1)
+  if [ -n "$summary" ]; then
+    echo "   $summary"
+    passed=$((passed + $(cut -d' ' -f1 <<<"$summary")))
+    failed=$((failed + $(cut -d' ' -f3 <<<"$summary")))
+  fi
+  if [ "$rc" -ne 0 ] || [ -z "$summary" ]; then
+    suites_failed+=("$name")
+    tail -20 "$log"
+    [ -z "$summary" ] && failed=$((failed + 1))
+  fi
+}
+
+# Each fuzz target for a bounded time.
+run_script fuzz "$repo/scripts/fuzz.sh" "${TAVELO_FUZZ_SECONDS:-30}"
+# clang-tidy over the native build, one result per file.
+run_script tidy "$repo/scripts/tidy.sh"
 
 echo
 if [ ${#suites_failed[@]} -ne 0 ]; then

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 struct TransferLimits {
-    uint64_t firstMs = 30000;             // every fetch may take this long
-    uint64_t progressBytes = 100 * 1024;  // each time this much more has come...
-    uint64_t progressGraceMs = 15000;     // ...it may go on for this long from then
+    uint64_t firstMs = 30000;                       // every fetch may take this long
+    uint64_t progressBytes = uint64_t{100} * 1024;  // each time this much more has come...
+    uint64_t progressGraceMs = 15000;               // ...it may go on for this long from then
 };
 
 class TransferDeadline {

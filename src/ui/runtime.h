@@ -1,6 +1,23 @@
 // The window runtime: loads the window definitions, delivers their events to
-// the program's handlers, and runs the program's end. Everything here runs on
-// the user-interface thread, except EndProgram, which any thread may call.
+// the program's handlers, and runs the program's end.
+//
+// Threads. The program has one user-interface thread: the one that called
+// PrepareRuntime. Windows, controls, properties, handlers and the end
+// sequence live there, and every function below must be called on it, except:
+//   - RunOnUiThread, ProgramIsEnding, EndProgram and FailOutOfMemory, which
+//     any thread may call;
+//   - ShowMessageBox, which any thread may call (it opens a task-modal box of
+//     its own on the calling thread and touches no window of the runtime);
+//   - ProgramDirectory, ProgramFileName and ServiceHost, set once by
+//     PrepareRuntime before any other thread starts and read-only afterwards.
+// Another thread never changes a window itself: it posts a routine with
+// RunOnUiThread, which runs as a message on the user-interface thread, in the
+// order posted, and not at all once the end has begun. Handlers therefore run
+// one at a time, and the runtime's state needs no lock, except what the
+// functions above read: the end's flag and the post target, which are atomic
+// or lock-guarded (ui_thread_seam.h).
+// The download's events come on its task thread (update_window.h): such a
+// routine uses only the functions above.
 #pragma once
 
 #include <array>
@@ -38,7 +55,9 @@ bool LoadWindow(WindowId window, bool modal);
 void CloseWindow(WindowId window);
 // The event loop of the program: runs until a quit request, then returns 0.
 int RunEventLoop();
-// Runs the end sequence (once, on the user-interface thread) and ends the process.
+// Runs the end sequence (once, on the user-interface thread) and ends the
+// process. From another thread: sends the request to the user-interface
+// thread and waits there for ever; the end sequence runs on that thread.
 [[noreturn]] void EndProgram(int exitCode);
 // The start failed: a message box, then the end with exit code -1, no exit hook.
 [[noreturn]] void FailStart(const Text& message);
@@ -67,9 +86,10 @@ auto GuardedCall(Work&& work, Fallback&& fallback) noexcept -> decltype(work()) 
     }
 }
 
-// True once the end sequence has begun.
+// True once the end sequence has begun. Any thread.
 bool ProgramIsEnding();
-// Runs routine on the user-interface thread, from any thread, without waiting.
+// Runs routine on the user-interface thread, from any thread, without waiting;
+// dropped once the end sequence has begun.
 void RunOnUiThread(void (*routine)());
 
 // Dispatches the messages waiting in the queue until it is empty or the next

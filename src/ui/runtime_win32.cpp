@@ -13,6 +13,7 @@
 #include "ui/runtime.h"
 #include "ui/runtime_internal_win32.h"
 #include "ui/runtime_services_win32.h"
+#include "ui/ui_thread_seam.h"
 
 namespace {
 
@@ -34,12 +35,18 @@ struct Runtime {
     std::array<WindowState, kWindowCount> windows;
     std::array<std::vector<ResolvedBinding>, kWindowCount> bindings;
     std::vector<WindowId> loadOrder;  // the windows loaded so far, in loading order
+    // User-interface thread only; other threads reach it through the seam.
     HWND hiddenWindow = nullptr;
-    DWORD uiThread = 0;
+    // Written once at start, before any other thread of the program runs.
+    std::atomic<DWORD> uiThread{0};
+    UiThreadSeam seam;  // the end's flag and the post target, for every thread
     void (*exitHook)() = nullptr;
+    // The end sequence has begun, and the exit code it ends with: a second
+    // request while it runs (a handler of the exit hook, a thread) changes nothing.
+    bool endRunning = false;
+    int endExitCode = 0;
     bool loopStarted = false;
     int suppressCount = 0;
-    bool ending = false;
     bool inActivationHandler = false;
     int moveLoops = 0;  // the system's move or size loops running on this thread
     bool oleReady = false;
@@ -140,7 +147,7 @@ void OnWindowDestroyed(WindowState& w) {
     }
     w.hwnd = nullptr;
     w.loaded = false;
-    if (!AnyWindowLoaded() && R().loopStarted && !R().ending) PostQuitMessage(0);
+    if (!AnyWindowLoaded() && R().loopStarted && !R().seam.Ending()) PostQuitMessage(0);
 }
 
 // A close request: the may-close event has no handler here; then the windows
@@ -246,11 +253,16 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RunEndSequence(int exitCode);
 
+bool PostToHiddenWindow(void* hidden, void (*routine)()) {
+    return PostMessageW(static_cast<HWND>(hidden), kRunRoutineMessage,
+                        reinterpret_cast<WPARAM>(routine), 0) != FALSE;
+}
+
 LRESULT CALLBACK HiddenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return GuardedWindowCall(
         [&] {
             if (msg == kEndProgramMessage) RunEndSequence(static_cast<int>(wp));
-            if (msg == kRunRoutineMessage && !R().ending) reinterpret_cast<void (*)()>(wp)();
+            if (msg == kRunRoutineMessage && !R().seam.Ending()) reinterpret_cast<void (*)()>(wp)();
             return DefWindowProcW(hwnd, msg, wp, lp);
         },
         [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
@@ -340,7 +352,7 @@ bool PreTranslate(MSG& msg) {
     }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         WindowState* w = StateFromForm(GetAncestor(msg.hwnd, GA_ROOT));
-        if (w && w->def->escCloses && !R().ending) {
+        if (w && w->def->escCloses && !R().seam.Ending()) {
             CloseRequest(*w);
             return true;
         }
@@ -356,8 +368,11 @@ void DispatchOne(MSG& msg) {
 
 void RunEndSequence(int exitCode) {
     Runtime& rt = R();
+    if (rt.endRunning) return;
+    rt.endRunning = true;
+    rt.endExitCode = exitCode;
     ++rt.suppressCount;
-    rt.ending = true;
+    rt.seam.MarkEnding();
     if (void (*hook)() = rt.exitHook) {
         rt.exitHook = nullptr;
         hook();
@@ -366,6 +381,7 @@ void RunEndSequence(int exitCode) {
         for (ControlInstance& c : w.controls)
             if (c.impl) c.impl->Shutdown();
     for (auto step = rt.shutdownSteps.rbegin(); step != rt.shutdownSteps.rend(); ++step) (*step)();
+    rt.seam.Close();
     if (rt.hiddenWindow) DestroyWindow(rt.hiddenWindow);
     rt.hiddenWindow = nullptr;
     rt.bigIcon.reset();
@@ -410,6 +426,7 @@ bool PrepareRuntime(const HandlerTable& handlers, std::string_view serviceHost) 
         rt.hiddenWindow = CreateWindowExW(WS_EX_TOOLWINDOW, kHiddenClass, L"", WS_POPUP, 0, 0, 0, 0,
                                           nullptr, nullptr, rt.instance, nullptr);
     if (!rt.hiddenWindow) return false;
+    rt.seam.Open(rt.hiddenWindow, PostToHiddenWindow);
     return ReadDefinitions();
 }
 
@@ -418,12 +435,11 @@ void SetExitHook(void (*hook)()) {
 }
 
 bool ProgramIsEnding() {
-    return R().ending;
+    return R().seam.Ending();
 }
 
 void RunOnUiThread(void (*routine)()) {
-    if (R().hiddenWindow)
-        PostMessageW(R().hiddenWindow, kRunRoutineMessage, reinterpret_cast<WPARAM>(routine), 0);
+    R().seam.Post(routine);
 }
 
 const Text& ProgramDirectory() {
@@ -618,12 +634,18 @@ void PumpWaitingMessages() {
 
 void EndProgram(int exitCode) {
     Runtime& rt = R();
-    if (GetCurrentThreadId() != rt.uiThread) {
-        if (!rt.hiddenWindow) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
-        SendMessageW(rt.hiddenWindow, kEndProgramMessage, static_cast<WPARAM>(exitCode), 0);
+    if (GetCurrentThreadId() != rt.uiThread.load()) {
+        const auto hidden = static_cast<HWND>(rt.seam.Target());
+        if (!hidden) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
+        // A window destroyed meanwhile fails the call at once: the end
+        // sequence already runs on the user-interface thread.
+        SendMessageW(hidden, kEndProgramMessage, static_cast<WPARAM>(exitCode), 0);
         // The user-interface thread ends the process; this thread waits for it.
         for (;;) Sleep(INFINITE);
     }
+    // Called again from inside the end sequence: the caller may not go on, so
+    // the end comes now, with the code the sequence was started with.
+    if (rt.endRunning) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(rt.endExitCode));
     RunEndSequence(exitCode);
     for (;;) Sleep(INFINITE);
 }
@@ -638,9 +660,9 @@ void FailStart(const Text& message) {
     // A second failure while the box is up (its own loop dispatches) ends at once.
     static std::atomic<bool> failing{false};
     if (failing.exchange(true)) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
-    if (GetCurrentThreadId() == R().uiThread) {
+    if (GetCurrentThreadId() == R().uiThread.load()) {
         ++R().suppressCount;
-        R().ending = true;
+        R().seam.MarkEnding();
     }
     MessageBoxW(nullptr, L"内存不足，程序无法继续运行。", L"Tavelo",
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
@@ -659,7 +681,7 @@ void RunHandler(HandlerRoutine routine, const EventArgs& args) {
 
 void DeliverEvent(WindowState& window, int control, EventKind event, const EventArgs& args) {
     Runtime& rt = R();
-    if (rt.suppressCount > 0 || rt.ending) return;
+    if (rt.suppressCount > 0 || rt.seam.Ending()) return;
     for (const ResolvedBinding& b : rt.bindings[static_cast<int>(window.id)]) {
         if (b.control != control || b.event != event) continue;
         HandlerRoutine routine = rt.handlers[static_cast<size_t>(b.handler)];

@@ -17,5 +17,6 @@ extern std::atomic<double> updateFileSize;
 
 void UpdateWindowCreated();
 void ProgressTick();
+// The download's event routine: runs on the task thread (update_download_events.h).
 int32_t OnDownloadEvent(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task);
 [[noreturn]] void RemoveSelfAndExit();

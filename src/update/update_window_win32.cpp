@@ -6,6 +6,7 @@
 #include "ui/runtime.h"
 #include "update/program_file_check.h"
 #include "update/progress_position.h"
+#include "update/update_download_events.h"
 #include "update/update_texts.h"
 
 using namespace forms;
@@ -52,11 +53,26 @@ void ReportFailedDownload() {
     RunOnUiThread(CloseUpdateWindow);
 }
 
+// The program as the task thread may reach it: the runtime's calls for any
+// thread, the file system, and task-modal message boxes of that thread's own.
+class RuntimeSurroundings final : public UpdateSurroundings {
+  public:
+    bool ProgramIsEnding() const override { return ::ProgramIsEnding(); }
+    bool IsProgramFile(const Text& path) const override { return IsWin32X86ProgramFile(path); }
+    void RemoveFile(const Text& path) override { DeleteFileW(GbkToWide(path).c_str()); }
+    void Install() override {
+        const Text title = "提示";
+        ShowMessageBox("下载完成", MB_ICONINFORMATION, &title);
+        RemoveSelfAndExit();
+    }
+    void ReportFailure() override { ReportFailedDownload(); }
+};
+
 }  // namespace
 
 void UpdateWindowCreated() {
     updateTask->address = UpdateAddress(ServiceHost());
-    updateTask->numbers.mode = 4096;
+    updateTask->numbers.mode = kModeDownload;
     updateTask->numbers.stopWait = 1000;
     updateTask->numbers.connections = 5;
     updateTask->localPath = UpdateLocalPath(ProgramDirectory());
@@ -77,25 +93,9 @@ void ProgressTick() {
 }
 
 int32_t OnDownloadEvent(int32_t event, intptr_t, int32_t value, intptr_t, intptr_t task) {
-    if (event == 3) {
-        updateFileSize.store(static_cast<double>(value));
-    } else if (event == 4) {
-        // A task stopped because the program ends says nothing.
-        if (ProgramIsEnding()) return 0;
-        if (TaskSucceeded(task)) {
-            const Text path = TaskLocalPath(task);
-            if (IsWin32X86ProgramFile(path)) {
-                const Text title = "提示";
-                ShowMessageBox("下载完成", MB_ICONINFORMATION, &title);
-                RemoveSelfAndExit();
-            }
-            // A complete file that is no 32-bit Windows program (an error page
-            // served with 200, a captive portal's page) is a failed download.
-            DeleteFileW(GbkToWide(path).c_str());
-        }
-        ReportFailedDownload();
-    }
-    return 0;
+    static RuntimeSurroundings surroundings;
+    return HandleUpdateDownloadEvent(surroundings, updateFileSize,
+                                     static_cast<DownloadEvent>(event), value, task);
 }
 
 void RemoveSelfAndExit() {

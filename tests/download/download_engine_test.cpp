@@ -58,13 +58,13 @@ std::string OutPath(const std::string& name) {
 
 // A copy of a fixed file under this test's own name.
 std::string ServeCopy(const std::string& fixedFile) {
-    const std::string name = OwnName();
+    std::string name = OwnName();
     std::ofstream(ServedFile(name), std::ios::binary) << ReadFile(ServedFile(fixedFile));
     return name;
 }
 
 struct Recorded {
-    int event;
+    DownloadEvent event;
     intptr_t a;
     int32_t value;
     std::thread::id thread;
@@ -83,20 +83,22 @@ struct Recorder {
     std::string rewrittenPath;  // written into the task's buffer with answer 2
 } recorder;
 
-int32_t Record(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task) {
+int32_t Record(int32_t number, intptr_t a, int32_t value, intptr_t extra, intptr_t task) {
+    const auto event = static_cast<DownloadEvent>(number);
     std::lock_guard lock(recorder.mutex);
     recorder.events.push_back({event, a, value, std::this_thread::get_id()});
-    if (event == 3) recorder.pathInUse = reinterpret_cast<const char*>(extra);
-    if (event == 18 && !recorder.rewrittenPath.empty()) {
+    if (event == DownloadEvent::kTotalSize)
+        recorder.pathInUse = FromEventReference<const char>(extra);
+    if (event == DownloadEvent::kFileExists && !recorder.rewrittenPath.empty()) {
         std::snprintf(TaskLocalPath(task), kLocalPathBuffer, "%s", recorder.rewrittenPath.c_str());
     }
-    if (event == 4) {
+    if (event == DownloadEvent::kTaskEnded) {
         recorder.ended = true;
         recorder.succeeded = TaskSucceeded(task);
         recorder.endValue = value;
         recorder.signal.notify_all();
     }
-    return event == 18 ? recorder.answer18 : 0;
+    return event == DownloadEvent::kFileExists ? recorder.answer18 : 0;
 }
 
 class DownloadTest : public testing::Test {
@@ -132,7 +134,7 @@ class DownloadTest : public testing::Test {
         return download.AddTask(settings.View());
     }
 
-    // Event 4 within the time, or false.
+    // kTaskEnded within the time, or false.
     bool WaitForEnd(milliseconds limit = milliseconds(30000)) {
         std::unique_lock lock(recorder.mutex);
         return recorder.signal.wait_for(lock, limit, [] { return recorder.ended; });
@@ -145,7 +147,7 @@ class DownloadTest : public testing::Test {
         }
     }
 
-    bool Saw(int event) {
+    bool Saw(DownloadEvent event) {
         std::lock_guard lock(recorder.mutex);
         for (const Recorded& e : recorder.events) {
             if (e.event == event) return true;
@@ -356,7 +358,7 @@ TEST_F(DownloadTest, AFullDiskIsAFileErrorWithoutAFile) {
 
 TEST_F(DownloadTest, AnExceptionInATaskOrConnectionThreadFailsTheTask) {
     // The n-th allocation on the engine's threads fails: wherever it lands,
-    // the task ends through event 4 as a failure and leaves no file.
+    // the task ends through kTaskEnded as a failure and leaves no file.
     int fired = 0;
     for (int n : {1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50, 80, 120, 200}) {
         SetUp();
@@ -426,15 +428,16 @@ TEST_F(DownloadTest, AnExistingFileGetsTheNextFreeNumber) {
     EXPECT_EQ(LocalFileSize(first), 7);
     EXPECT_EQ(LocalFileSize(second), 5000);
     {
-        // 18 comes directly on the connection's thread, 5 through the task's queue.
+        // kFileExists comes directly on the connection's thread, kConnectionStarted
+        // through the task's queue.
         std::lock_guard lock(recorder.mutex);
-        auto find = [](int event) {
+        auto find = [](DownloadEvent event) {
             for (const Recorded& r : recorder.events)
                 if (r.event == event) return &r;
             return static_cast<const Recorded*>(nullptr);
         };
-        const Recorded* existing = find(18);
-        const Recorded* started = find(5);
+        const Recorded* existing = find(DownloadEvent::kFileExists);
+        const Recorded* started = find(DownloadEvent::kConnectionStarted);
         ASSERT_NE(existing, nullptr);
         ASSERT_NE(started, nullptr);
         EXPECT_EQ(existing->a, 7);  // the size of the file already there
@@ -515,16 +518,16 @@ TEST_F(DownloadTest, DoneLengthIsZeroAfterTheEndAndAnotherTaskMayStart) {
     ASSERT_TRUE(WaitForEnd());
     WaitUntilIdle();
     EXPECT_EQ(download.DoneLength(), 0);
-    EXPECT_TRUE(Saw(3));
-    EXPECT_TRUE(Saw(6));
-    EXPECT_TRUE(Saw(16));
-    EXPECT_TRUE(Saw(8));
+    EXPECT_TRUE(Saw(DownloadEvent::kTotalSize));
+    EXPECT_TRUE(Saw(DownloadEvent::kFirstPart));
+    EXPECT_TRUE(Saw(DownloadEvent::kReceived));
+    EXPECT_TRUE(Saw(DownloadEvent::kConnectionEnded));
     SetUp();
     ASSERT_TRUE(Start(Url("notfound", "random_100000.bin"), local, 5));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_FALSE(recorder.succeeded);
     EXPECT_EQ(recorder.endValue, 0);
-    EXPECT_FALSE(Saw(3));
+    EXPECT_FALSE(Saw(DownloadEvent::kTotalSize));
     RemoveLocalFile(local);
 }
 

@@ -21,7 +21,7 @@ TEST(TransferDeadline, AReplyThatKeepsDeliveringGoesOn) {
     TransferDeadline deadline(0, TransferLimits{});
     for (uint64_t t = 0; t < 600000; t += 1000) {
         ASSERT_FALSE(deadline.Passed(t)) << t;
-        deadline.Received(10 * 1024, t);
+        deadline.Received(uint64_t{10} * 1024, t);
     }
     // Then it stops: the grace after the last full 100 KB, no more.
     EXPECT_FALSE(deadline.Passed(599000 + 14999));
@@ -30,7 +30,7 @@ TEST(TransferDeadline, AReplyThatKeepsDeliveringGoesOn) {
 
 TEST(TransferDeadline, ProgressNeverShortensTheFirstTime) {
     TransferDeadline deadline(0, TransferLimits{});
-    deadline.Received(200 * 1024, 100);
+    deadline.Received(uint64_t{200} * 1024, 100);
     EXPECT_FALSE(deadline.Passed(29999));
     EXPECT_TRUE(deadline.Passed(30000));
 }

@@ -103,7 +103,7 @@ TEST(UpdateLocalPath, FileNameInGbkAfterTheDirectory) {
 // The smallest headers that say what a file is: "MZ", e_lfanew, and the PE
 // signature with its machine.
 std::string ProgramHead(uint32_t peOffset, uint16_t machine,
-                        std::string signature = {"PE\0\0", 4}) {
+                        const std::string& signature = {"PE\0\0", 4}) {
     std::string file(std::max<std::size_t>(peOffset + 6, kDosHeaderSize), '\0');
     file[0] = 'M';
     file[1] = 'Z';
@@ -125,7 +125,7 @@ TEST(IsWin32X86Program, Table) {
         {ProgramHead(0x1000, 0x014C) + std::string(100, 'x'), true, "i386 far in"},
         {ProgramHead(0x80, 0x8664), false, "x64"},
         {ProgramHead(0x80, 0xAA64), false, "ARM64"},
-        {ProgramHead(0x80, 0x014C, "NE\0\0"), false, "a 16-bit program"},
+        {ProgramHead(0x80, 0x014C, {"NE\0\0", 4}), false, "a 16-bit program"},
         {ProgramHead(0x80, 0x014C).substr(0, 0x84), false, "cut inside the signature"},
         {ProgramHead(0x20, 0x014C), false, "e_lfanew inside the DOS header"},
         {"<!DOCTYPE html><html><body>Please log in to the network</body></html>" +

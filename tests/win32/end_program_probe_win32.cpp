@@ -2,6 +2,8 @@
 // way its argument says, writing where the exit hook ran into a log file.
 //   worker LOG   EndProgram(7) from a worker thread while a modal window is open
 //   fail   LOG   the failed start: a message box, then exit code -1
+//   again  LOG   EndProgram(7), whose exit hook asks for the end twice more:
+//                from a worker (9) while it dispatches, then itself (8)
 #include <windows.h>
 
 #include <cstdio>
@@ -21,8 +23,22 @@ void Note(const char* what) {
     }
 }
 
+bool g_askAgain = false;
+
+void EndFromWorkerAgain() {
+    EndProgram(9);
+}
+
 void ExitHook() {
     Note("hook");
+    if (!g_askAgain) return;
+    std::thread(EndFromWorkerAgain).detach();
+    for (int i = 0; i < 25; ++i) {
+        PumpWaitingMessages();
+        Sleep(20);
+    }
+    Note("hook goes on");
+    EndProgram(8);
 }
 
 void EndFromWorker() {
@@ -40,6 +56,10 @@ int main(int argc, char** argv) {
     SetExitHook(ExitHook);
     Note("ui");
     if (!LoadWindow(WindowId::Main, false)) return 4;
+    if (std::strcmp(argv[1], "again") == 0) {
+        g_askAgain = true;
+        EndProgram(7);
+    }
     std::thread(EndFromWorker).detach();
     LoadWindow(WindowId::Update, true);
     Note("modal returned");  // never: the end comes inside the modal loop

@@ -60,6 +60,16 @@ TEST(EndProgram, FromAWorkerThreadRunsTheExitHookOnceOnTheUiThread) {
     EXPECT_EQ(lines[1], "hook" + uiThread);
 }
 
+TEST(EndProgram, AskedAgainWhileItRunsItEndsOnceWithTheFirstCode) {
+    const std::string log = "end_program_again.log";
+    DeleteFileA(log.c_str());
+    EXPECT_EQ(RunProbe(L"again", log), 7u);
+    std::vector<std::string> lines = ReadLines(log);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].rfind("hook ", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("hook goes on ", 0), 0u);  // the worker's request ended nothing
+}
+
 TEST(EndProgram, AFailedStartShowsAMessageAndEndsWithMinusOne) {
     const std::string log = "end_program_fail.log";
     DeleteFileA(log.c_str());

@@ -31,7 +31,7 @@ int64_t BytesWritten(const DownloadTask& task) {
 }
 
 // The end of the task: every connection ends, the file is kept only when it is
-// complete, and the result is known before event 4.
+// complete, and the result is known before kTaskEnded.
 int64_t FinishTask(DownloadTask& task) {
     task.stop = true;
     for (std::thread& thread : task.threads) {
@@ -59,10 +59,10 @@ void DownloadTask::Post(TaskMessage message) {
     queueSignal.notify_one();
 }
 
-void DownloadTask::PostEvent(int32_t event, intptr_t a, int64_t value, intptr_t extra) {
+void DownloadTask::PostEvent(DownloadEvent event, intptr_t a, int64_t value, intptr_t extra) {
     if (param.eventCallback == nullptr) return;
     TaskMessage message{TaskMessage::Kind::kEvent};
-    message.event = event;
+    message.event = static_cast<int32_t>(event);
     message.a = a;
     message.value = static_cast<int32_t>(value);
     message.extra = extra;
@@ -169,7 +169,8 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
     }
     if (task->param.eventCallback != nullptr) {
         try {
-            task->param.eventCallback(4, task->Reference(), static_cast<int32_t>(value), 0,
+            task->param.eventCallback(static_cast<int32_t>(DownloadEvent::kTaskEnded),
+                                      task->Reference(), static_cast<int32_t>(value), 0,
                                       task->Reference());
         } catch (...) {
         }
@@ -283,9 +284,9 @@ void Download::Release() {
 }
 
 bool TaskSucceeded(intptr_t task) {
-    return task != 0 && reinterpret_cast<DownloadTask*>(task)->succeeded.load();
+    return task != 0 && FromEventReference<DownloadTask>(task)->succeeded.load();
 }
 
 char* TaskLocalPath(intptr_t task) {
-    return task == 0 ? nullptr : reinterpret_cast<DownloadTask*>(task)->localPath;
+    return task == 0 ? nullptr : FromEventReference<DownloadTask>(task)->localPath;
 }

@@ -1,6 +1,6 @@
 // The download object: one background task at a time, over parallel HTTP
 // connections with byte ranges, written in place through a memory mapping, and
-// reported through numbered events to the caller's routine.
+// reported through DownloadEvents to the caller's routine.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,14 @@ class Download {
     bool AddTask(const TaskParam& param);
     // Bytes received so far by the current task; 0 without one.
     int32_t DoneLength() const;
-    // Stops the current task; it still ends through event 4.
+    // Stops the current task: waits until its connections have ended, but at
+    // most stopWait milliseconds, and returns while one may still be inside a
+    // name lookup or a connect. The task lives on by its own shared_ptr until
+    // its threads end and still reports kTaskEnded on its task thread. From
+    // the return on it touches nothing of the caller's but the event routine:
+    // texts and numbers are its own copies, the object's slot is shared, so
+    // the routine (and what it reads) must stay usable until kTaskEnded,
+    // also after this object is gone.
     void Release();
     // True while a task is attached (it ends by clearing itself).
     bool HoldsTask() const;
@@ -47,9 +54,10 @@ inline void Release(Download& download) {
     download.Release();
 }
 
-// For the routines called with a task reference (events 3, 4 and 18):
-// whether every part arrived to its end (meaningful from event 4 on).
+// For the routines called with a task reference (kTotalSize, kTaskEnded,
+// kFileExists): whether every part arrived to its end (meaningful from
+// kTaskEnded on).
 bool TaskSucceeded(intptr_t task);
-// The task's 260-byte local path buffer, which an event-18 routine that
+// The task's 260-byte local path buffer, which a kFileExists routine that
 // answers 2 may rewrite.
 char* TaskLocalPath(intptr_t task);

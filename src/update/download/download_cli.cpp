@@ -26,13 +26,15 @@ bool succeeded = false;
 int32_t endValue = 0;
 std::string savedAs;
 int stoppedBy = 0;  // the signal that stopped the task, if any
+// Wakes the signal watcher once the task has ended.
+constexpr int kTaskEndedSignal = SIGUSR1;
 
 int32_t OnEvent(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task) {
     (void)a;
-    if (event == 3) {
+    if (event == static_cast<int32_t>(DownloadEvent::kTotalSize)) {
         std::lock_guard lock(endMutex);
-        savedAs = reinterpret_cast<const char*>(extra);
-    } else if (event == 4) {
+        savedAs = FromEventReference<const char>(extra);
+    } else if (event == static_cast<int32_t>(DownloadEvent::kTaskEnded)) {
         std::lock_guard lock(endMutex);
         ended = true;
         succeeded = TaskSucceeded(task);
@@ -56,16 +58,21 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
 }
 
 // Waits for SIGINT or SIGTERM (blocked in every thread) and stops the task;
-// its end then comes through event 4 as for any stopped task.
+// its end then comes through kTaskEnded as for any stopped task. Returns
+// once the task has ended.
 void StopOnSignal(Download* download, sigset_t signals) {
-    int signal = 0;
-    if (sigwait(&signals, &signal) != 0) return;
-    {
-        std::lock_guard lock(endMutex);
-        if (ended) return;
-        stoppedBy = signal;
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0) return;
+        {
+            std::lock_guard lock(endMutex);
+            if (ended) return;
+            if (signal == kTaskEndedSignal) continue;  // not from the task (another process)
+            stoppedBy = signal;
+        }
+        download->Release();
+        return;
     }
-    download->Release();
 }
 
 }  // namespace
@@ -97,6 +104,7 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, kTaskEndedSignal);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Download download;
@@ -111,7 +119,7 @@ int main(int argc, char** argv) {
         endSignal.wait(lock, [] { return ended; });
     }
     // The watcher sees that the task has ended and returns.
-    pthread_kill(watcher.native_handle(), SIGTERM);
+    pthread_kill(watcher.native_handle(), kTaskEndedSignal);
     watcher.join();
     std::lock_guard lock(endMutex);
     if (stoppedBy != 0) {

@@ -167,14 +167,15 @@ bool ApplyRedirect(DownloadTask& task, const std::string& location) {
     return true;
 }
 
-// Settles the local path (event 18, renaming) and creates the mapped file.
+// Settles the local path (kFileExists, renaming) and creates the mapped file.
 bool PrepareFile(DownloadTask& task, int64_t total) {
     const std::string wanted = task.localPath;
     if (LocalFileExists(wanted)) {
         const int32_t answer =
             task.param.eventCallback == nullptr
                 ? 0
-                : task.param.eventCallback(18, static_cast<intptr_t>(LocalFileSize(wanted)),
+                : task.param.eventCallback(static_cast<int32_t>(DownloadEvent::kFileExists),
+                                           static_cast<intptr_t>(LocalFileSize(wanted)),
                                            static_cast<int32_t>(total), 0, task.Reference());
         task.localPath[kLocalPathBuffer - 1] = '\0';
         if (answer == 0) {
@@ -245,7 +246,8 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Stream& stream, int& 
             if (stream.wholeFile) task.streamOwner = &connection;
         }
         if (!PrepareFile(task, total)) return false;
-        task.PostEvent(3, task.Reference(), total, reinterpret_cast<intptr_t>(task.localPath));
+        task.PostEvent(DownloadEvent::kTotalSize, task.Reference(), total,
+                       reinterpret_cast<intptr_t>(task.localPath));
         const int further = static_cast<int>(task.parts.size()) - 1;
         if (further > 0) {
             std::lock_guard lock(task.connectionsMutex);
@@ -392,7 +394,7 @@ Received ReceivePart(DownloadTask& task, Connection& connection, Stream& stream)
             complete = part.Complete();
         }
         task.doneLength += static_cast<uint32_t>(kept);
-        task.PostEvent(16, Ref(connection), kept, 0);
+        task.PostEvent(DownloadEvent::kReceived, Ref(connection), kept, 0);
         used += kept;
         if (used == kBufferSize || complete) Flush(task, connection, buffer, used, bufferStart);
         if (task.param.speedLimit > 0 && !SleepUnlessStopped(task, PaceAfter(task, n))) {
@@ -478,7 +480,8 @@ bool Work(DownloadTask& task, Connection& connection) {
     {
         std::lock_guard lock(task.partsMutex);
         const FilePart& part = task.parts[connection.part];
-        task.PostEvent(6, Ref(connection), part.position, static_cast<intptr_t>(part.end));
+        task.PostEvent(DownloadEvent::kFirstPart, Ref(connection), part.position,
+                       static_cast<intptr_t>(part.end));
     }
     for (;;) {
         const Received received = ReceivePart(task, connection, stream);
@@ -506,7 +509,8 @@ bool Work(DownloadTask& task, Connection& connection) {
         {
             std::lock_guard lock(task.partsMutex);
             const FilePart& part = task.parts[next.part];
-            task.PostEvent(7, Ref(connection), part.position, static_cast<intptr_t>(part.end));
+            task.PostEvent(DownloadEvent::kFurtherPart, Ref(connection), part.position,
+                           static_cast<intptr_t>(part.end));
         }
         if (!next.keepStream) {
             stream.socket.Close();
@@ -522,7 +526,7 @@ bool Work(DownloadTask& task, Connection& connection) {
 void RunConnection(DownloadTask& task, Connection& connection) {
     bool ended = false;
     try {
-        task.PostEvent(5, Ref(connection), 0, 0);
+        task.PostEvent(DownloadEvent::kConnectionStarted, Ref(connection), 0, 0);
         ended = Work(task, connection);
     } catch (...) {
         task.Fail();
@@ -539,7 +543,8 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         if (task.streamOwner == &connection) task.streamOwner = nullptr;
     }
     try {
-        task.PostEvent(ended ? 8 : 9, Ref(connection), reached, 0);
+        task.PostEvent(ended ? DownloadEvent::kConnectionEnded : DownloadEvent::kConnectionFailed,
+                       Ref(connection), reached, 0);
     } catch (...) {
         task.Fail();
     }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -90,7 +92,7 @@ struct DownloadTask {
     std::shared_ptr<DownloadSlot> slot;
 
     void Post(TaskMessage message);
-    void PostEvent(int32_t event, intptr_t a, int64_t value, intptr_t extra);
+    void PostEvent(DownloadEvent event, intptr_t a, int64_t value, intptr_t extra);
     void Log(int level, std::string line);
     // Tells the task thread to end the task; never allocates.
     void RequestFinish();
@@ -101,7 +103,7 @@ struct DownloadTask {
 };
 
 // The task thread: runs the queue until the finish message, then reports
-// event 4 and detaches the task from its object.
+// kTaskEnded and detaches the task from its object.
 void RunTaskThread(std::shared_ptr<DownloadTask> task);
 
 // A connection thread.

@@ -32,7 +32,7 @@ class MappedFile {
     char* data_ = nullptr;
     int64_t size_ = 0;
     intptr_t file_ = -1;
-    intptr_t mapping_ = -1;
+    [[maybe_unused]] intptr_t mapping_ = -1;  // the file mapping object (Windows)
 };
 
 bool LocalFileExists(const std::string& path);

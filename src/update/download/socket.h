@@ -1,4 +1,5 @@
-// A TCP client socket with time-outs, over BSD sockets or Winsock. Every wait
+// A TCP client socket with time-outs, over BSD sockets or Winsock
+// (socket_platform.h). Every wait
 // also watches a stop flag, so a stopped connection ends within about 10 ms.
 #pragma once
 
@@ -6,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "update/download/socket_platform.h"
 
 class Socket {
   public:
@@ -22,9 +25,8 @@ class Socket {
     // Bytes received (> 0), 0 when the peer closed, -1 on error, time-out or stop.
     int Receive(char* buffer, int size, int timeoutMs, const std::atomic<bool>& stop);
     void Close();
-    bool IsOpen() const { return handle_ != kInvalid; }
+    bool IsOpen() const { return handle_ != socket_platform::kInvalid; }
 
   private:
-    static constexpr intptr_t kInvalid = -1;
-    intptr_t handle_ = kInvalid;
+    socket_platform::Handle handle_ = socket_platform::kInvalid;
 };

@@ -1,0 +1,24 @@
+#include "ui/ui_thread_seam.h"
+
+void UiThreadSeam::Open(void* target, PostFunction post) {
+    std::lock_guard lock(mutex_);
+    target_ = target;
+    post_ = post;
+}
+
+void UiThreadSeam::Close() {
+    std::lock_guard lock(mutex_);
+    target_ = nullptr;
+    post_ = nullptr;
+}
+
+bool UiThreadSeam::Post(void (*routine)()) const {
+    // The post happens under the lock, so that Close waits for one in flight.
+    std::lock_guard lock(mutex_);
+    return target_ != nullptr && post_(target_, routine);
+}
+
+void* UiThreadSeam::Target() const {
+    std::lock_guard lock(mutex_);
+    return target_;
+}

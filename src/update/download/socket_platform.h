@@ -1,0 +1,41 @@
+// The calls in which BSD sockets and Winsock differ. socket.cpp holds the
+// algorithms over them: the waits in short slices that watch the stop flag,
+// the connect to the first address that answers, and the transfers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace socket_platform {
+
+using Handle = intptr_t;
+constexpr Handle kInvalid = -1;
+
+// The outcome of a call on a non-blocking socket.
+enum class Result { kDone, kWouldBlock, kFailed };
+
+// Starts the socket library where it needs starting; false when it cannot.
+bool Start();
+// The IPv4 stream addresses of host:port, opaque, in order; nullptr when the
+// name does not resolve. FreeAddresses releases them.
+const void* ResolveAddresses(const std::string& host, uint16_t port);
+const void* NextAddress(const void* address);  // nullptr after the last
+void FreeAddresses(const void* first);
+// Makes a non-blocking socket for the address and begins its connect: kDone
+// connected, kWouldBlock under way (handle set either way), kFailed (nothing
+// left open).
+Result BeginConnect(const void* address, Handle& handle);
+// Whether a connect under way succeeded, once the socket is writable.
+bool ConnectSucceeded(Handle handle);
+void SetNoDelay(Handle handle);
+void Close(Handle handle);
+// Waits at most ms for the socket to be readable (writable): 1 ready, 0 not
+// yet (an interruption included), -1 failed.
+int WaitSlice(Handle handle, bool forWrite, int ms);
+// What can be sent or received now; kDone with the byte count (0 received:
+// the peer closed).
+Result SendSome(Handle handle, const char* data, std::size_t size, std::size_t& sent);
+Result ReceiveSome(Handle handle, char* buffer, int size, int& received);
+
+}  // namespace socket_platform

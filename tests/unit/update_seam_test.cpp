@@ -1,0 +1,204 @@
+// The seam between the download's task thread and the user-interface thread:
+// the update's event routine runs on a real download's task thread while
+// another thread runs the end of the program as the runtime does (the end's
+// flag, the exit hook's Release, the post target closed). Under
+// ThreadSanitizer a plain flag or target here is a reported race.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "ui/ui_thread_seam.h"
+#include "update/download/download.h"
+#include "update/download/task_settings.h"
+#include "update/update_download_events.h"
+
+namespace {
+
+// A loopback port where nothing listens: every connect is refused.
+uint16_t RefusedPort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    uint16_t port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
+
+// The user-interface thread's queue, as far as the seam reaches it. The
+// target goes once Close has returned: a post after that is counted late.
+std::atomic<int> postsReceived{0};
+std::atomic<bool> targetGone{false};
+std::atomic<int> latePosts{0};
+bool ReceivePost(void*, void (*)()) {
+    ++postsReceived;
+    if (targetGone.load()) ++latePosts;
+    return true;
+}
+void CloseUpdateWindow() {}
+
+// One download and one end of the program.
+struct Round final : UpdateSurroundings {
+    UiThreadSeam seam;
+    std::atomic<double> fileSize{0.0};
+    mutable std::atomic<int> endingSeen{0};
+    std::atomic<int> installs{0}, failures{0}, refusedPosts{0};
+
+    std::mutex mutex;
+    std::condition_variable signal;
+    int tasksEnded = 0;
+
+    bool ProgramIsEnding() const override {
+        const bool ending = seam.Ending();
+        if (ending) ++endingSeen;
+        return ending;
+    }
+    bool IsProgramFile(const Text&) const override { return false; }
+    void RemoveFile(const Text&) override {}
+    void Install() override { ++installs; }
+    void ReportFailure() override {
+        ++failures;
+        if (!seam.Post(CloseUpdateWindow)) ++refusedPosts;
+    }
+};
+
+// The engine's routines take no context: the round in progress.
+std::atomic<Round*> current{nullptr};
+
+int32_t OnEvent(int32_t event, intptr_t, int32_t value, intptr_t, intptr_t task) {
+    Round& round = *current.load();
+    const int32_t answer = HandleUpdateDownloadEvent(
+        round, round.fileSize, static_cast<DownloadEvent>(event), value, task);
+    if (static_cast<DownloadEvent>(event) == DownloadEvent::kTaskEnded) {
+        std::lock_guard lock(round.mutex);
+        ++round.tasksEnded;
+        round.signal.notify_all();
+    }
+    return answer;
+}
+
+}  // namespace
+
+// The task fails on its own (every connect refused, a few quick retries)
+// while the end of the program begins after a varying delay: the routine
+// either sees the end and says nothing, or reports the failure, whose post
+// reaches the user-interface thread only while the seam is open. The first
+// round's task retries until it is released (it must be silent), the last
+// round's end waits for the task's own end (it must report).
+TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
+    const uint16_t port = RefusedPort();
+    ASSERT_NE(port, 0);
+    const std::string address = "http://127.0.0.1:" + std::to_string(port) + "/Tavelo.exe";
+    const std::string localPath = ::testing::TempDir() + "tavelo_seam_update.exe";
+    constexpr int kLastDelayMs = 40;
+    for (int delayMs = 0; delayMs <= kLastDelayMs; delayMs += 2) {
+        const bool onlyReleaseEnds = delayMs == 0;
+        const bool endAfterTheTask = delayMs == kLastDelayMs;
+        SCOPED_TRACE("end after " + std::to_string(delayMs) + " ms");
+        Round round;
+        current = &round;
+        postsReceived = 0;
+        int postsAtClose = -1;
+        Download download;
+        download.SetRetryPolicy(3, onlyReleaseEnds ? 1000000 : 6);
+        std::thread ui([&] {
+            static int target;
+            round.seam.Open(&target, ReceivePost);
+            TaskSettings settings;
+            SetTaskDefaults(settings);
+            settings.address = address;
+            settings.localPath = localPath;
+            settings.numbers.mode = kModeDownload;
+            settings.numbers.connections = 5;
+            settings.numbers.eventCallback = OnEvent;
+            if (!download.AddTask(settings.View())) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            if (endAfterTheTask) {
+                std::unique_lock lock(round.mutex);
+                round.signal.wait_for(lock, std::chrono::seconds(20),
+                                      [&] { return round.tasksEnded > 0; });
+            }
+            // The end sequence: the flag, the exit hook's release, the target gone.
+            round.seam.MarkEnding();
+            download.Release();
+            round.seam.Close();
+            postsAtClose = postsReceived.load();
+        });
+        ui.join();
+        {
+            std::unique_lock lock(round.mutex);
+            ASSERT_TRUE(round.signal.wait_for(lock, std::chrono::seconds(20),
+                                              [&] { return round.tasksEnded > 0; }));
+        }
+        // The task has ended and detached itself; nothing of this round is used after it.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (download.HoldsTask() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(download.HoldsTask());
+        EXPECT_EQ(round.tasksEnded, 1);
+        EXPECT_EQ(round.installs.load(), 0);
+        // Exactly one outcome: silence once the end was seen, else the report.
+        EXPECT_EQ(round.endingSeen.load() + round.failures.load(), 1);
+        // A post reaches the user-interface thread only while the seam is open.
+        EXPECT_EQ(postsReceived.load(), round.failures.load() - round.refusedPosts.load());
+        EXPECT_EQ(postsReceived.load(), postsAtClose);
+        if (onlyReleaseEnds) {
+            EXPECT_EQ(round.failures.load(), 0);
+        }
+        if (endAfterTheTask) {
+            EXPECT_EQ(round.failures.load(), 1);
+        }
+        current = nullptr;
+    }
+}
+
+// The routine reports failed tasks from a thread of its own, as fast as it
+// can, while the end of the program closes the seam: each report either
+// reaches the target before it goes or is refused, and after the end has
+// begun the routine says nothing.
+TEST(UpdateSeam, ReportsFromAnotherThreadNeverReachTheGoneTarget) {
+    for (int delayUs : {0, 50, 200, 1000}) {
+        SCOPED_TRACE("end after " + std::to_string(delayUs) + " us");
+        Round round;
+        postsReceived = 0;
+        latePosts = 0;
+        targetGone = false;
+        static int target;
+        round.seam.Open(&target, ReceivePost);
+        std::atomic<bool> started{false};
+        int calls = 0;
+        std::thread task([&] {
+            started = true;
+            // A failed task's end (no task reference: not succeeded), until the end is seen.
+            while (round.endingSeen.load() == 0) {
+                HandleUpdateDownloadEvent(round, round.fileSize, DownloadEvent::kTaskEnded, 0, 0);
+                ++calls;
+            }
+        });
+        while (!started.load()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+        round.seam.MarkEnding();
+        round.seam.Close();
+        targetGone = true;
+        task.join();
+        EXPECT_EQ(latePosts.load(), 0);
+        // Every call reported but the last, which saw the end.
+        EXPECT_EQ(round.failures.load(), calls - 1);
+        EXPECT_EQ(postsReceived.load(), round.failures.load() - round.refusedPosts.load());
+        EXPECT_EQ(round.endingSeen.load(), 1);
+    }
+}
