@@ -22,7 +22,8 @@ inline constexpr Place kLogo{209, 250, 576, 104};          // 图片框4
 
 namespace list_window {
 inline constexpr int kWidth = 232, kHeight = 591;
-inline constexpr Place kSearchBox{11, 21, 203, 24};  // 编辑框5
-inline constexpr Place kTitleLabel{7, 2, 292, 16};   // 透明标签1
-inline constexpr Place kTree{0, 49, 232, 514};       // 树型框1
+inline constexpr Place kSearchBox{11, 21, 203, 24};   // 编辑框5
+inline constexpr Place kTitleLabel{7, 2, 292, 16};    // 透明标签1
+inline constexpr Place kTitleStrip{-11, 0, 900, 31};  // 图片框2, under the label
+inline constexpr Place kTree{0, 49, 232, 514};        // 树型框1
 }  // namespace list_window

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Screen, PlacementTest,
                                            ScreenCase{"1024x768", 1024, 1, -231}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-enum class Grip { ListTitleLabel, MainTitleStrip, MainTitleLabel };
+enum class Grip { ListTitleLabel, ListTitleStrip, MainTitleStrip, MainTitleLabel };
 
 class DragTest : public LoopbackProgramTest, public ::testing::WithParamInterface<Grip> {
   protected:
@@ -50,6 +50,13 @@ class DragTest : public LoopbackProgramTest, public ::testing::WithParamInterfac
                 HWND label = program_.ListControl(list_window::kTitleLabel);
                 if (label) *at = PointIn(label, 60, 8);
                 return label != nullptr;
+            }
+            case Grip::ListTitleStrip: {
+                HWND strip = program_.ListControl(list_window::kTitleStrip);
+                // Window x 222: right of the search box (11..214), below the
+                // label (2..18), inside the 232-wide window.
+                if (strip) *at = PointIn(strip, 11 + 222, 26);
+                return strip != nullptr;
             }
             case Grip::MainTitleStrip: {
                 HWND strip = program_.MainControl(main_window::kTitleStrip);
@@ -91,12 +98,14 @@ TEST_P(DragTest, PressAndDragMovesBothWindowsDocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Grips, DragTest,
-                         ::testing::Values(Grip::ListTitleLabel, Grip::MainTitleStrip,
-                                           Grip::MainTitleLabel),
+                         ::testing::Values(Grip::ListTitleLabel, Grip::ListTitleStrip,
+                                           Grip::MainTitleStrip, Grip::MainTitleLabel),
                          [](const auto& param) {
                              switch (param.param) {
                                  case Grip::ListTitleLabel:
                                      return "ListTitleLabel";
+                                 case Grip::ListTitleStrip:
+                                     return "ListTitleStrip";
                                  case Grip::MainTitleStrip:
                                      return "MainTitleStrip";
                                  default:
