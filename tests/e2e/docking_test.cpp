@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control_finder.h"
+#include "grips.h"
 #include "loopback_program_test.h"
 #include "polling.h"
 #include "user_input.h"
@@ -39,45 +40,12 @@ INSTANTIATE_TEST_SUITE_P(Screen, PlacementTest,
                                            ScreenCase{"1024x768", 1024, 1, -231}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-enum class Grip { ListTitleLabel, ListTitleStrip, MainTitleStrip, MainTitleLabel };
-
-class DragTest : public LoopbackProgramTest, public ::testing::WithParamInterface<Grip> {
-  protected:
-    // Where the user presses: inside the grip, clear of everything on it.
-    bool GripPoint(POINT* at) const {
-        switch (GetParam()) {
-            case Grip::ListTitleLabel: {
-                HWND label = program_.ListControl(list_window::kTitleLabel);
-                if (label) *at = PointIn(label, 60, 8);
-                return label != nullptr;
-            }
-            case Grip::ListTitleStrip: {
-                HWND strip = program_.ListControl(list_window::kTitleStrip);
-                // Window x 222: right of the search box (11..214), below the
-                // label (2..18), inside the 232-wide window.
-                if (strip) *at = PointIn(strip, 11 + 222, 26);
-                return strip != nullptr;
-            }
-            case Grip::MainTitleStrip: {
-                HWND strip = program_.MainControl(main_window::kTitleStrip);
-                // Right of the label (4..356), left of the picture buttons (972..).
-                if (strip) *at = PointIn(strip, 600, 8);
-                return strip != nullptr;
-            }
-            case Grip::MainTitleLabel: {
-                HWND label = program_.MainTitleLabel();
-                if (label) *at = PointIn(label, 100, 8);
-                return label != nullptr;
-            }
-        }
-        return false;
-    }
-};
+using DragTest = LoopbackProgramTestWith<Grip>;
 
 TEST_P(DragTest, PressAndDragMovesBothWindowsDocked) {
     StartProgram();
     POINT grip{};
-    ASSERT_TRUE(GripPoint(&grip)) << "grip not found at its designed place";
+    ASSERT_TRUE(GripPoint(program_, GetParam(), &grip)) << "grip not found at its designed place";
     const RECT main0 = ScreenRectOf(program_.Main()), list0 = ScreenRectOf(program_.List());
     constexpr int dx = -100, dy = 50;
 
@@ -97,21 +65,8 @@ TEST_P(DragTest, PressAndDragMovesBothWindowsDocked) {
     EXPECT_EQ(l.top, m.top);
 }
 
-INSTANTIATE_TEST_SUITE_P(Grips, DragTest,
-                         ::testing::Values(Grip::ListTitleLabel, Grip::ListTitleStrip,
-                                           Grip::MainTitleStrip, Grip::MainTitleLabel),
-                         [](const auto& param) {
-                             switch (param.param) {
-                                 case Grip::ListTitleLabel:
-                                     return "ListTitleLabel";
-                                 case Grip::ListTitleStrip:
-                                     return "ListTitleStrip";
-                                 case Grip::MainTitleStrip:
-                                     return "MainTitleStrip";
-                                 default:
-                                     return "MainTitleLabel";
-                             }
-                         });
+INSTANTIATE_TEST_SUITE_P(Grips, DragTest, ::testing::ValuesIn(kAllGrips),
+                         [](const auto& param) { return GripName(param.param); });
 
 using MinimiseTest = LoopbackProgramTest;
 

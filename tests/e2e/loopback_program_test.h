@@ -33,3 +33,8 @@ class LoopbackProgramTest : public ::testing::Test {
     LoopbackServer server_;
     RunningProgram program_;
 };
+
+// The same fixture for tests over a table of cases.
+template <typename Param>
+class LoopbackProgramTestWith : public LoopbackProgramTest,
+                                public ::testing::WithParamInterface<Param> {};

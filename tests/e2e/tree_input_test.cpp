@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control_finder.h"
+#include "grips.h"
 #include "loopback_program_test.h"
 #include "polling.h"
 #include "user_input.h"
@@ -88,43 +89,12 @@ TEST_F(TreeDoubleClickTest, ADoubleClickOnACategoryOpensAndClosesItOnce) {
     EXPECT_TRUE(WaitUntil([&] { return !tree.Items()[3].expanded; })) << "B did not close";
 }
 
-enum class Grip { ListTitleLabel, ListTitleStrip, MainTitleStrip, MainTitleLabel };
-
-class QuickSecondPressTest : public LoopbackProgramTest,
-                             public ::testing::WithParamInterface<Grip> {
-  protected:
-    bool GripPoint(POINT* at) const {
-        HWND grip = nullptr;
-        int dx = 0, dy = 8;
-        switch (GetParam()) {
-            case Grip::ListTitleLabel:
-                grip = program_.ListControl(list_window::kTitleLabel);
-                dx = 60;
-                break;
-            case Grip::ListTitleStrip:
-                // The strip right of the search box, below the label.
-                grip = program_.ListControl({-11, 0, 900, 31});
-                dx = 11 + 222;
-                dy = 26;
-                break;
-            case Grip::MainTitleStrip:
-                grip = program_.MainControl(main_window::kTitleStrip);
-                dx = 600;
-                break;
-            case Grip::MainTitleLabel:
-                grip = program_.MainTitleLabel();
-                dx = 100;
-                break;
-        }
-        if (grip) *at = PointIn(grip, dx, dy);
-        return grip != nullptr;
-    }
-};
+using QuickSecondPressTest = LoopbackProgramTestWith<Grip>;
 
 TEST_P(QuickSecondPressTest, PressAndDragRightAfterAClickMovesBothWindows) {
     StartProgram();
     POINT grip{};
-    ASSERT_TRUE(GripPoint(&grip)) << "grip not found at its designed place";
+    ASSERT_TRUE(GripPoint(program_, GetParam(), &grip)) << "grip not found at its designed place";
     const RECT main0 = ScreenRectOf(program_.Main());
     constexpr int dx = -80, dy = 40;
     auto movedDocked = [&] {
@@ -143,20 +113,7 @@ TEST_P(QuickSecondPressTest, PressAndDragRightAfterAClickMovesBothWindows) {
                                         << (program_.Docked() ? " docked" : " not docked");
 }
 
-INSTANTIATE_TEST_SUITE_P(Grips, QuickSecondPressTest,
-                         ::testing::Values(Grip::ListTitleLabel, Grip::ListTitleStrip,
-                                           Grip::MainTitleStrip, Grip::MainTitleLabel),
-                         [](const auto& param) {
-                             switch (param.param) {
-                                 case Grip::ListTitleLabel:
-                                     return "ListTitleLabel";
-                                 case Grip::ListTitleStrip:
-                                     return "ListTitleStrip";
-                                 case Grip::MainTitleStrip:
-                                     return "MainTitleStrip";
-                                 default:
-                                     return "MainTitleLabel";
-                             }
-                         });
+INSTANTIATE_TEST_SUITE_P(Grips, QuickSecondPressTest, ::testing::ValuesIn(kAllGrips),
+                         [](const auto& param) { return GripName(param.param); });
 
 }  // namespace
