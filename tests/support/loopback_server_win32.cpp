@@ -90,16 +90,21 @@ bool LoopbackServer::SawRequestFor(const std::string& path) const {
     return false;
 }
 
+int LoopbackServer::WaitReadableStep(uintptr_t socket) {
+    const auto s = static_cast<SOCKET>(socket);
+    fd_set ready;
+    FD_ZERO(&ready);
+    FD_SET(s, &ready);
+    timeval step{0, 100 * 1000};
+    return select(0, &ready, nullptr, nullptr, &step);
+}
+
 void LoopbackServer::AcceptLoop() {
     // Waits in short steps: closing the socket does not wake a blocked accept
     // everywhere, and Stop must not hang.
     SOCKET listener = static_cast<SOCKET>(listener_);
     while (running_) {
-        fd_set ready;
-        FD_ZERO(&ready);
-        FD_SET(listener, &ready);
-        timeval step{0, 100 * 1000};
-        int n = select(0, &ready, nullptr, nullptr, &step);
+        const int n = WaitReadableStep(listener);
         if (n < 0) break;
         if (n == 0) continue;
         SOCKET client = accept(listener, nullptr, nullptr);
@@ -170,11 +175,7 @@ void LoopbackServer::Answer(uintptr_t handle) {
     if (reply.silent) {
         // Holds the connection without a word until the client goes.
         while (running_) {
-            fd_set ready;
-            FD_ZERO(&ready);
-            FD_SET(client, &ready);
-            timeval step{0, 100 * 1000};
-            int n = select(0, &ready, nullptr, nullptr, &step);
+            const int n = WaitReadableStep(client);
             if (n < 0) break;
             if (n > 0 && recv(client, buffer, sizeof(buffer), 0) <= 0) break;
         }

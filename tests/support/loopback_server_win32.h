@@ -49,6 +49,9 @@ class LoopbackServer {
     void Answer(uintptr_t client);
     // Waits up to ms, in steps, while the server runs; false once it stops.
     bool Pause(int ms) const;
+    // Waits one step (100 ms) for the socket to be readable: 1 ready, 0 not
+    // yet, -1 failed.
+    static int WaitReadableStep(uintptr_t socket);
     void SendPaced(uintptr_t client, const std::string& data, const CannedReply& reply) const;
     void SendGenerated(uintptr_t client, uint64_t size) const;
 
