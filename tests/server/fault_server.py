@@ -58,6 +58,35 @@ Modes:
   bodyonly      the file's bytes with no header at all, then close
   lfonly        as normal, but every header line ends in a bare LF
   status2000    as normal, but the status line reads "HTTP/1.1 2000 OK"
+
+Modes that keep the connection alive (HTTP/1.1 persistent connections,
+pipelined requests answered in order; "Connection: close" only when the
+request asks for it) and send ETag and Last-Modified:
+  keepalive     as normal
+  overrun       every reply announces at most 1000 bytes (206, Content-Range
+                START-(START+999)/size, also to a request without Range) and
+                sends 4000 foreign bytes after them, then closes
+  shortidle     the first two replies for a given file send half their body
+                and then idle until the client goes (at most 60 s)
+  trickle       the first Range request for a given file that does not start
+                at 0 is answered at 200 bytes a second
+  stallbody     the first Range request for a given file that does not start
+                at 0 gets its header and then nothing (at most 60 s)
+  limitconn     at most 2 connections at a time per file; a further one gets
+                503 with Retry-After: 1 and is closed
+  statusCODEatN the N-th request for a given file gets status CODE (429 with
+                Retry-After: 1) and a closed connection; the others as
+                keepalive (e.g. status503at3)
+  mirrorCODE    every request gets a CODE redirect (301, 302, 303, 307, 308)
+                to /keepalive/<same file>
+  rangecut      a Range request gets its 206 header and the connection is
+                closed; a request without Range gets the whole file
+  changedetag   a Range request that does not start at 0 gets its range of
+                another version of the file (same size, other bytes) with
+                another ETag and Last-Modified; If-Range is ignored
+  changedifrange  the same, but If-Range is honoured: a validator that is not
+                the other version's gets 200 with the whole other version
+  changedlastmod  as changedetag with Last-Modified only (no ETag)
 """
 import argparse
 import os
@@ -71,8 +100,16 @@ import time
 NOT_FOUND_BODY = b"<html><body>404 Not Found</body></html>"
 BAD_GATEWAY_BODY = b"<html><body>502 Bad Gateway</body></html>"
 HEADER_LIMIT = 65536
-REASONS = {200: "OK", 206: "Partial Content", 302: "Found", 404: "Not Found",
-           416: "Range Not Satisfiable", 502: "Bad Gateway"}
+REASONS = {200: "OK", 206: "Partial Content", 301: "Moved Permanently", 302: "Found",
+           303: "See Other", 307: "Temporary Redirect", 308: "Permanent Redirect",
+           404: "Not Found", 416: "Range Not Satisfiable", 429: "Too Many Requests",
+           502: "Bad Gateway", 503: "Service Unavailable"}
+KEEP_ALIVE_MODES = {"keepalive", "overrun", "shortidle", "trickle", "stallbody", "limitconn",
+                    "rangecut", "changedetag", "changedifrange", "changedlastmod"}
+STATUS_AT = re.compile(r"status(\d{3})at(\d+)")
+MIRROR = re.compile(r"mirror(30[12378])")
+FIRST_VERSION = ('"v1"', "Mon, 01 Jan 2024 00:00:00 GMT")
+OTHER_VERSION = ('"v2"', "Tue, 02 Jan 2024 00:00:00 GMT")
 
 
 class State:
@@ -81,6 +118,14 @@ class State:
     log_lock = threading.Lock()
     cut_lock = threading.Lock()
     cut_counts = {}
+    open_counts = {}
+
+
+def count(key):
+    """How many times key was counted, this time included."""
+    with State.cut_lock:
+        State.cut_counts[key] = State.cut_counts.get(key, 0) + 1
+        return State.cut_counts[key]
 
 
 def log_request(raw):
@@ -92,16 +137,24 @@ def log_request(raw):
             log.flush()
 
 
-def read_request(conn):
-    data = b""
-    while b"\r\n\r\n" not in data:
-        chunk = conn.recv(4096)
-        if not chunk:
-            return None
-        data += chunk
-        if len(data) > HEADER_LIMIT:
-            return None
-    return data[: data.index(b"\r\n\r\n") + 4]
+class Reader:
+    """Requests from one connection, one after another (pipelined ones too)."""
+
+    def __init__(self, conn):
+        self.conn = conn
+        self.data = b""
+
+    def next(self):
+        while b"\r\n\r\n" not in self.data:
+            chunk = self.conn.recv(4096)
+            if not chunk:
+                return None
+            self.data += chunk
+            if len(self.data) > HEADER_LIMIT:
+                return None
+        end = self.data.index(b"\r\n\r\n") + 4
+        raw, self.data = self.data[:end], self.data[end:]
+        return raw
 
 
 def parse_request(raw):
@@ -123,11 +176,13 @@ def file_for(name):
     return path if os.path.isfile(path) else None
 
 
-def reply_head(status, headers):
+def reply_head(status, headers, close=True):
     head = "HTTP/1.1 %d %s\r\n" % (status, REASONS.get(status, "Status"))
     for name, value in headers:
         head += "%s: %s\r\n" % (name, value)
-    return (head + "Connection: close\r\n\r\n").encode("latin-1")
+    if close:
+        head += "Connection: close\r\n"
+    return (head + "\r\n").encode("latin-1")
 
 
 def byte_range(headers, size):
@@ -171,7 +226,7 @@ def serve_file(conn, method, data, headers, mode):
     size = len(data)
     ignores_ranges = mode in ("noranges", "cutonce", "chunked", "chunkedlength")
     wanted = byte_range(headers, size) if not ignores_ranges else None
-    if mode == "changed" and wanted is not None:
+    if mode == "changed" and wanted is not None and wanted != "bad" and wanted[0] > 0:
         data = changed_version(data)
         size = len(data)
         wanted = byte_range(headers, size)
@@ -229,6 +284,11 @@ def redirect_location(mode, name, port):
     }[mode]
 
 
+def idle(conn):
+    """Sends nothing more until the client goes or 60 s have passed."""
+    stall(conn)
+
+
 def stall(conn):
     conn.settimeout(1.0)
     deadline = time.monotonic() + 60
@@ -242,14 +302,138 @@ def stall(conn):
             return
 
 
+def version_of(mode, data, headers, wanted):
+    """The bytes and validators (ETag or None, Last-Modified) a keep-alive
+    reply serves."""
+    later = wanted is not None and wanted != "bad" and wanted[0] > 0
+    etag, modified = FIRST_VERSION
+    if mode.startswith("changed") and later:
+        data = bytes(b ^ 0x5A for b in data)
+        etag, modified = OTHER_VERSION
+    if mode == "changedlastmod":
+        etag = None
+    return data, etag, modified
+
+
+def serve_kept(conn, method, data, headers, mode, name):
+    """One reply of a keep-alive mode; False when the connection is to end."""
+    close = headers.get("connection", "").lower() == "close"
+    size = len(data)
+    wanted = byte_range(headers, size)
+    data, etag, modified = version_of(mode, data, headers, wanted)
+    validators = [("Last-Modified", modified)] + ([("ETag", etag)] if etag else [])
+    if wanted == "bad":
+        conn.sendall(reply_head(416, [("Content-Range", "bytes */%d" % size),
+                                      ("Content-Length", "0")], close))
+        return not close
+    if mode == "changedifrange" and wanted is not None and headers.get("if-range") not in (
+            None, etag, modified):
+        wanted = None
+    if mode == "overrun":
+        start = wanted[0] if wanted else 0
+        wanted = (start, min(start + 1000, size))
+    status, start, end = 200, 0, size
+    extra = []
+    if wanted is not None:
+        status, (start, end) = 206, wanted
+        extra.append(("Content-Range", "bytes %d-%d/%d" % (start, end - 1, size)))
+    body = data[start:end]
+    head = [("Content-Type", "application/octet-stream")] + validators + extra + [
+        ("Content-Length", str(len(body)))]
+    later = wanted is not None and start > 0
+    if mode == "rangecut" and wanted is not None:
+        conn.sendall(reply_head(status, head, True))
+        return False
+    conn.sendall(reply_head(status, head, close or mode == "overrun"))
+    if method == "HEAD":
+        return not close
+    if mode == "overrun":
+        conn.sendall(body + b"\xee" * 4000)
+        return False
+    if mode == "shortidle" and count(("shortidle", name)) <= 2:
+        conn.sendall(body[: len(body) // 2])
+        idle(conn)
+        return False
+    if mode == "trickle" and later and count(("trickle", name)) == 1:
+        for offset in range(0, len(body), 20):
+            conn.sendall(body[offset: offset + 20])
+            time.sleep(0.1)
+        return not close
+    if mode == "stallbody" and later and count(("stallbody", name)) == 1:
+        idle(conn)
+        return False
+    conn.sendall(body)
+    return not close
+
+
+def refuse(conn, status, retry_after=True):
+    head = [("Content-Type", "text/html"), ("Content-Length", str(len(BAD_GATEWAY_BODY)))]
+    if retry_after:
+        head.append(("Retry-After", "1"))
+    conn.sendall(reply_head(status, head) + BAD_GATEWAY_BODY)
+
+
+def kept_mode(mode):
+    return mode in KEEP_ALIVE_MODES or STATUS_AT.fullmatch(mode) or MIRROR.fullmatch(mode)
+
+
 class Handler(socketserver.BaseRequestHandler):
     def handle(self):
         conn = self.request
+        reader = Reader(conn)
+        counted = None
         try:
-            raw = read_request(conn)
-            if raw is None:
-                return
-            log_request(raw)
+            while True:
+                raw = reader.next()
+                if raw is None:
+                    return
+                log_request(raw)
+                method, target, headers = parse_request(raw)
+                target = re.sub(r"^[A-Za-z][A-Za-z0-9+.-]*://[^/]*", "", target)
+                path = target.split("?", 1)[0].split("#", 1)[0]
+                pieces = path.lstrip("/").split("/", 1)
+                mode = pieces[0]
+                name = pieces[1] if len(pieces) > 1 else ""
+                if not kept_mode(mode):
+                    self.handle_one(conn, raw)
+                    return
+                local = file_for(name)
+                if local is None:
+                    conn.sendall(reply_head(404, [("Content-Length", str(len(NOT_FOUND_BODY)))])
+                                 + NOT_FOUND_BODY)
+                    return
+                if mode == "limitconn" and counted is None:
+                    with State.cut_lock:
+                        counted = name
+                        State.open_counts[name] = State.open_counts.get(name, 0) + 1
+                        crowded = State.open_counts[name] > 2
+                    if crowded:
+                        refuse(conn, 503)
+                        return
+                status_at = STATUS_AT.fullmatch(mode)
+                if status_at and count((mode, name)) == int(status_at.group(2)):
+                    refuse(conn, int(status_at.group(1)), status_at.group(1) == "429")
+                    return
+                mirror = MIRROR.fullmatch(mode)
+                if mirror:
+                    conn.sendall(reply_head(int(mirror.group(1)),
+                                            [("Location", "/keepalive/" + name),
+                                             ("Content-Length", "0")], False))
+                    continue
+                with open(local, "rb") as f:
+                    data = f.read()
+                if not serve_kept(conn, method, data, headers, mode, name):
+                    return
+        except OSError:
+            pass
+        finally:
+            if counted is not None:
+                with State.cut_lock:
+                    State.open_counts[counted] -= 1
+
+    def handle_one(self, conn, raw):
+        """One reply of a mode that closes the connection after it."""
+        try:
             method, target, headers = parse_request(raw)
             # A proxy request names the whole address: keep its path.
             target = re.sub(r"^[A-Za-z][A-Za-z0-9+.-]*://[^/]*", "", target)

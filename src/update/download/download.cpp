@@ -7,6 +7,7 @@
 
 #include "update/download/download_task.h"
 #include "update/download/http_request.h"
+#include "update/download/part_schedule.h"
 
 namespace {
 
@@ -104,18 +105,27 @@ void StartConnections(DownloadTask& task, int count, bool first) {
         task.threads.reserve(task.threads.size() + 1);
         if (!first) {
             std::lock_guard partsLock(task.partsMutex);
-            if (task.rangesRefused) break;
-            int part = FirstFreePart(task.parts);
-            if (part < 0) part = SplitLargestPart(task.parts);
-            if (part < 0) break;
-            task.parts[part].held = true;
-            connection->part = part;
+            if (task.rangesRefused || task.plainOnly) break;
+            ScheduleView view;
+            view.nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now().time_since_epoch())
+                             .count();
+            const int64_t rtt = task.roundTripNs;
+            view.firstByteDelay = 2 * static_cast<double>(rtt > 0 ? rtt : 1'000'000) / 1e9;
+            const Taken taken = TakePart(task.parts, view);
+            if (taken.part < 0) break;
+            task.parts[taken.part].lastByteNs = view.nowNs;
+            connection->part = taken.part;
+            ++task.working;
         }
         try {
             task.threads.emplace_back(RunConnection, std::ref(task), std::ref(*connection));
         } catch (const std::system_error&) {
             std::lock_guard partsLock(task.partsMutex);
-            if (connection->part >= 0) task.parts[connection->part].held = false;
+            if (connection->part >= 0) {
+                task.parts[connection->part].held = false;
+                --task.working;
+            }
             break;
         }
         ++task.active;
@@ -239,6 +249,7 @@ bool Download::AddTask(const TaskParam& param) {
     start.value = 1;
     start.event = 1;  // the first connection
     task->pendingStarts = 1;
+    task->working = 1;
     task->queue.push_back(std::move(start));
     try {
         std::thread(RunTaskThread, task).detach();

@@ -1,41 +1,97 @@
-// One connection of a download task: request, reply header, receiving into
-// the mapped file, retries, and taking further parts.
+// One connection of a download task: bounded ranged requests on a kept-alive
+// socket (the next one sent before the current reply ends), the reply header,
+// receiving into the mapped file up to the reply's announced end, taking
+// further parts, retries, redirects and status replies.
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "update/download/download_task.h"
 #include "update/download/http_request.h"
 #include "update/download/location_resolve.h"
+#include "update/download/part_schedule.h"
 #include "update/download/socket.h"
 
 namespace {
 
 constexpr int kBufferSize = 20480;
 constexpr int kMaxRedirects = 20;
+// The first request asks for this much: enough for a small file, little
+// enough that the other connections share the rest of a large one.
+constexpr int64_t kFirstAsk = 256 * 1024;
+// Later requests ask for a few round trips' worth, within these bounds, so
+// that an idle connection always finds bytes nobody has asked for yet.
+constexpr int64_t kSmallestAsk = 1 << 20;
+constexpr int64_t kLargestAsk = 64 << 20;
+constexpr int64_t kSmallestLead = 64 * 1024;
+constexpr int kRangedCutsBeforePlain = 3;
+constexpr int kStatusRetries = 5;
+constexpr int kRetryAfterCap = 60;  // seconds
 constexpr auto kStopLook = std::chrono::milliseconds(10);
-constexpr auto kPaceSlack = std::chrono::milliseconds(20);
+constexpr int kSliceMs = 100;
+constexpr int64_t kSmallestStallNs = 1'000'000'000;
 
 using Clock = std::chrono::steady_clock;
 
-struct Stream {
-    Socket socket;
-    std::string pending;  // body bytes that came with the reply header
-    std::size_t pendingUsed = 0;
-    int64_t position = 0;    // file offset of the next byte the stream yields
-    bool wholeFile = false;  // a 200 reply: the file from its first byte
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// Where this connection's requests go; a redirect moves it.
+struct Target {
+    std::string host;
+    uint16_t port = 0;
+    std::string requestTarget;
+    std::string hostHeader;
+    std::string address;  // the absolute address asked for last
 };
 
-enum class Opened { kOk, kNetwork, kTooLong, kBadReply };
-enum class Received { kDone, kNetwork, kStopped };
+struct Asked {
+    int64_t from = 0;
+    int64_t to = 0;  // one past the last byte; 0 with from 0: no Range line
+    bool Ranged() const { return from > 0 || to > 0; }
+};
+
+// One socket, the requests sent on it and the reply being read.
+struct Wire {
+    Socket socket;
+    std::string data;  // received, not yet read
+    std::size_t used = 0;
+    std::deque<Asked> asked;  // in the order sent
+    bool keptAlive = false;   // a reply on it left it open
+    bool inBody = false;
+    bool stream = false;  // the body is the file from `at` on, not one part's range
+    bool closesAfter = false;
+    int64_t at = 0;   // file offset of the next body byte
+    int64_t end = 0;  // one past the reply's announced last byte
+    int64_t replyBytes = 0;
+    int64_t sentNs = 0;
+    bool timing = false;      // the oldest request was sent on an idle socket
+    bool redirected = false;  // the current request was sent after a redirect  // the current request was sent after a redirect
+
+    void Close() {
+        socket.Close();
+        data.clear();
+        used = 0;
+        asked.clear();
+        keptAlive = false;
+        inBody = false;
+        stream = false;
+    }
+};
+
+enum class Opened { kOk, kNetwork, kTooLong, kBadReply, kStopped };
+enum class Body { kDone, kCut, kNetwork, kStalled, kStopped };
+enum class Accepted { kBody, kRedirect, kStatus, kError };
 
 intptr_t Ref(const Connection& connection) {
     return reinterpret_cast<intptr_t>(&connection);
 }
 
-// Sleeps until the deadline, looking at the stop flag every 10 ms.
 bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
     while (Clock::now() < until) {
         if (task.stop) return false;
@@ -44,81 +100,105 @@ bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
     return !task.stop;
 }
 
-// One more attempt after a network failure, after the pause, if any are left.
 bool RetryAfterPause(const DownloadTask& task, int& attempts) {
     if (++attempts > task.maxRetries) return false;
     return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(task.retryIntervalMs));
 }
 
-int StreamRead(DownloadTask& task, Stream& stream, char* buffer, int size) {
-    if (stream.pendingUsed < stream.pending.size()) {
-        const int n = static_cast<int>(std::min<std::size_t>(
-            static_cast<std::size_t>(size), stream.pending.size() - stream.pendingUsed));
-        std::memcpy(buffer, stream.pending.data() + stream.pendingUsed,
-                    static_cast<std::size_t>(n));
-        stream.pendingUsed += static_cast<std::size_t>(n);
-        return n;
-    }
-    return stream.socket.Receive(buffer, size, task.param.receiveTimeout, task.stop);
+// The failures the lead's reason channel reports.
+void FailServerStatus(DownloadTask& task, int status) {
+    task.Log(3, "status " + std::to_string(status) + " from the server");
+    task.lastStatus = status;
+    task.failReason = FailReason::kServerStatus;
+    task.Fail();
 }
 
-// Reads and drops the stream's bytes up to the file offset target.
-bool SkipTo(DownloadTask& task, Stream& stream, int64_t target) {
-    char scratch[kBufferSize];
-    while (stream.position < target) {
-        const int want = static_cast<int>(std::min<int64_t>(kBufferSize, target - stream.position));
-        const int n = StreamRead(task, stream, scratch, want);
-        if (n <= 0) return false;
-        stream.position += n;
+void FailFileChanged(DownloadTask& task) {
+    task.Log(3, "the file changed on the server during the download");
+    task.failReason = FailReason::kFileChanged;
+    task.Fail();
+}
+
+int64_t RoundTripNs(const DownloadTask& task) {
+    const int64_t rtt = task.roundTripNs;
+    return rtt > 0 ? rtt : 1'000'000;
+}
+
+// Silence in a reply longer than this: the reply is asked for again.
+int64_t StallNs(const DownloadTask& task) {
+    const int64_t limit = static_cast<int64_t>(task.param.receiveTimeout) * 1'000'000;
+    return std::min(limit, std::max(kSmallestStallNs, 8 * RoundTripNs(task)));
+}
+
+Target BaseTarget(DownloadTask& task) {
+    std::lock_guard lock(task.targetMutex);
+    return Target{task.connectHost, task.connectPort, task.requestTarget, task.hostHeader,
+                  task.currentAddress};
+}
+
+bool ViaProxy(const DownloadTask& task) {
+    return !task.settings.proxy.empty();
+}
+
+bool Connect(DownloadTask& task, Wire& wire, const Target& target) {
+    wire.Close();
+    if (!wire.socket.Connect(target.host, target.port, task.param.connectTimeout, task.stop)) {
+        task.Log(3, "connect failed: " + target.host + ":" + std::to_string(target.port));
+        return false;
     }
     return true;
 }
 
-// Connects, sends the request for the file offset position and reads the
-// reply header. The stream's position is left to the caller, who takes it
-// from the reply.
-Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHeader& reply) {
-    std::string host;
-    uint16_t port = 0;
-    std::string request;
-    {
-        std::lock_guard lock(task.targetMutex);
-        host = task.connectHost;
-        port = task.connectPort;
-        request = BuildRequest(RequestLines{task.requestTarget, task.hostHeader, task.referer,
-                                            position, !task.settings.proxy.empty()});
+bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
+    RequestLines lines{target.requestTarget, target.hostHeader, task.referer, asked.from,
+                       ViaProxy(task)};
+    lines.rangeEnd = asked.to;
+    lines.keepAlive = true;
+    if (asked.from > 0) lines.ifRange = IfRangeValue(task.version);
+    const std::string request = BuildRequest(lines);
+    if (!wire.socket.SendAll(request, task.param.sendTimeout, task.stop)) return false;
+    if (wire.asked.empty()) {
+        // Only a request on an idle socket times a round trip.
+        wire.sentNs = NowNs();
+        wire.timing = true;
     }
-    stream.socket.Close();
-    stream.pending.clear();
-    stream.pendingUsed = 0;
-    stream.wholeFile = false;
-    if (!stream.socket.Connect(host, port, task.param.connectTimeout, task.stop)) {
-        task.Log(3, "connect failed: " + host + ":" + std::to_string(port));
-        return Opened::kNetwork;
-    }
-    if (!stream.socket.SendAll(request, task.param.sendTimeout, task.stop)) return Opened::kNetwork;
+    wire.asked.push_back(asked);
     task.Log(1, request);
-    std::string received;
-    char chunk[4096];
+    return true;
+}
+
+// Reads the reply header of the oldest request; timeoutMs bounds each wait.
+Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
     std::size_t headerLength = 0;
-    while (headerLength == 0) {
-        const int n =
-            stream.socket.Receive(chunk, sizeof chunk, task.param.receiveTimeout, task.stop);
+    char chunk[4096];
+    for (;;) {
+        const std::string_view held = std::string_view(wire.data).substr(wire.used);
+        if (!held.empty()) {
+            if (ClassifyReplyStart(held) == ReplyStart::kNotHttp) {
+                task.Log(3, "the reply is not HTTP");
+                return Opened::kBadReply;
+            }
+            headerLength = ReplyHeaderLength(held);
+            if (headerLength == 0 ? held.size() > kReplyHeaderLimit
+                                  : headerLength > kReplyHeaderLimit) {
+                task.Log(3, "reply header too long");
+                return Opened::kTooLong;
+            }
+            if (headerLength != 0) break;
+        }
+        const int n = wire.socket.Receive(chunk, sizeof chunk, timeoutMs, task.stop);
+        if (task.stop) return Opened::kStopped;
         if (n <= 0) return Opened::kNetwork;
-        received.append(chunk, static_cast<std::size_t>(n));
-        if (ClassifyReplyStart(received) == ReplyStart::kNotHttp) {
-            task.Log(3, "the reply is not HTTP");
-            return Opened::kBadReply;
+        if (wire.used > 0) {
+            wire.data.erase(0, wire.used);
+            wire.used = 0;
         }
-        headerLength = ReplyHeaderLength(received);
-        if (headerLength == 0 ? received.size() > kReplyHeaderLimit
-                              : headerLength > kReplyHeaderLimit) {
-            task.Log(3, "reply header too long");
-            return Opened::kTooLong;
-        }
+        wire.data.append(chunk, static_cast<std::size_t>(n));
     }
-    task.Log(2, received.substr(0, headerLength));
-    auto parsed = ParseReplyHeader(std::string_view(received).substr(0, headerLength));
+    const std::string_view header = std::string_view(wire.data).substr(wire.used, headerLength);
+    task.Log(2, std::string(header));
+    auto parsed = ParseReplyHeader(header);
+    wire.used += headerLength;
     if (!parsed) {
         task.Log(3, "malformed status line");
         return Opened::kBadReply;
@@ -130,7 +210,13 @@ Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHea
         task.Log(3, "a body framed by Transfer-Encoding, or Content-Length lines that disagree");
         return Opened::kBadReply;
     }
-    stream.pending = received.substr(headerLength);
+    if (wire.timing) {
+        const int64_t took = NowNs() - wire.sentNs;
+        int64_t best = task.roundTripNs;
+        while ((best == 0 || took < best) && !task.roundTripNs.compare_exchange_weak(best, took)) {
+        }
+        wire.timing = false;
+    }
     return Opened::kOk;
 }
 
@@ -146,24 +232,30 @@ bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
     return true;
 }
 
+bool IsRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool IsBusy(int status) {
+    return status == 429 || (status >= 500 && status <= 599);
+}
+
 // Follows a Location, resolved against the address asked for; http:// only.
-bool ApplyRedirect(DownloadTask& task, const std::string& location) {
-    std::lock_guard lock(task.targetMutex);
-    const auto target = ResolveLocation(task.currentAddress, location);
-    if (!target) {
+bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& location) {
+    const auto resolved = ResolveLocation(target.address, location);
+    if (!resolved) {
         task.Log(3, "unusable Location");
         return false;
     }
-    auto parts = SplitAddress(*target);
+    auto parts = SplitAddress(*resolved);
     if (!parts || parts->protocol != Protocol::kHttp) return false;
-    const bool viaProxy = !task.settings.proxy.empty();
-    if (!viaProxy) {
-        task.connectHost = parts->hostName;
-        task.connectPort = parts->port;
+    if (!ViaProxy(task)) {
+        target.host = parts->hostName;
+        target.port = parts->port;
     }
-    task.hostHeader = parts->hostPart;
-    task.requestTarget = viaProxy ? *target : parts->path;
-    task.currentAddress = *target;
+    target.hostHeader = parts->hostPart;
+    target.requestTarget = ViaProxy(task) ? *resolved : parts->path;
+    target.address = *resolved;
     return true;
 }
 
@@ -198,116 +290,44 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
     return true;
 }
 
-// The first request: redirects, the size, the plan and the file.
-bool OpenFirst(DownloadTask& task, Connection& connection, Stream& stream, int& attempts) {
-    if (task.address.protocol != Protocol::kHttp || (task.param.mode & kModeUpload) != 0) {
-        task.Log(3, "only HTTP downloads are supported");
-        return false;
+// Checks a 200 or 206 to the oldest request against the file and sets up its
+// body on the wire.
+Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
+    const Asked asked = wire.asked.front();
+    const int64_t total = task.total;
+    if (!SameVersion(task.version, FileVersion{reply.etag, reply.lastModified})) {
+        FailFileChanged(task);
+        return Accepted::kError;
     }
-    int redirects = 0;
-    for (;;) {
-        ReplyHeader reply;
-        const Opened opened = OpenStream(task, stream, 0, reply);
-        if (opened == Opened::kNetwork) {
-            if (!RetryAfterPause(task, attempts)) return false;
-            continue;
+    wire.closesAfter = reply.closes;
+    wire.keptAlive = !reply.closes;
+    wire.replyBytes = 0;
+    if (reply.status == 206) {
+        // Bytes from anywhere else, or of another version of the file, would
+        // land in the file as if they belonged there.
+        if (!RangeReplyFits(reply, asked.from, total)) {
+            task.Log(3, "Content-Range does not match the requested range of this file");
+            return Accepted::kError;
         }
-        if (opened != Opened::kOk) return false;
-        if (reply.status == 301 || reply.status == 302) {
-            if (reply.location.empty() || ++redirects > kMaxRedirects) return false;
-            if (!ApplyRedirect(task, reply.location)) return false;
-            continue;
-        }
-        if (reply.status != 200 && reply.status != 206) return false;
-        int64_t total = 0;
-        if (reply.status == 200) {
-            if (!reply.contentLength) return false;
-            total = *reply.contentLength;
-        } else {
-            // A range to a request without one: the size is the range's total.
-            if (!RangeReplyFits(reply, 0, 0)) {
-                task.Log(3, "a 206 without a usable Content-Range");
-                return false;
-            }
-            total = *reply.rangeTotal;
-        }
-        if (total > INT32_MAX) return false;
-        stream.position = 0;
-        task.total = total;
-        {
-            std::lock_guard lock(task.partsMutex);
-            task.parts = PlanParts(total, task.param.connections);
-            if (!task.parts.empty()) {
-                connection.part = 0;
-                task.parts[0].held = true;
-                task.parts[0].confirmed = true;
-            }
-            stream.wholeFile = reply.status == 200;
-            if (stream.wholeFile) task.streamOwner = &connection;
-        }
-        if (!PrepareFile(task, total)) return false;
-        task.PostEvent(DownloadEvent::kTotalSize, task.Reference(), total,
-                       reinterpret_cast<intptr_t>(task.localPath));
-        const int further = static_cast<int>(task.parts.size()) - 1;
-        if (further > 0) {
-            std::lock_guard lock(task.connectionsMutex);
-            ++task.pendingStarts;
-            TaskMessage start{TaskMessage::Kind::kStartConnections};
-            start.value = further;
-            task.Post(std::move(start));
-        }
-        return true;
+        wire.at = asked.from;
+        // The part ends at the reply's announced end, whatever follows it.
+        wire.end = *reply.rangeLast + 1;
+        wire.stream = !asked.Ranged();
+        wire.inBody = true;
+        return Accepted::kBody;
     }
-}
-
-// A request for the connection's part from its current position.
-bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int& attempts) {
-    for (;;) {
-        int64_t position = 0;
-        {
-            std::lock_guard lock(task.partsMutex);
-            position = task.parts[connection.part].position;
-        }
-        ReplyHeader reply;
-        const Opened opened = OpenStream(task, stream, position, reply);
-        if (opened == Opened::kNetwork) {
-            if (!RetryAfterPause(task, attempts)) return false;
-            continue;
-        }
-        if (opened != Opened::kOk) return false;
-        const int64_t total = task.total;
-        if (reply.status == 206) {
-            // Bytes from anywhere else, or of another version of the file,
-            // would land in the file as if they belonged there.
-            if (!RangeReplyFits(reply, position, total)) {
-                task.Log(3, "Content-Range does not match the requested range of this file");
-                return false;
-            }
-            stream.position = position;
-            std::lock_guard lock(task.partsMutex);
-            task.parts[connection.part].confirmed = true;
-            return true;
-        }
-        if (reply.status != 200 || reply.contentLength != total) return false;
-        // The whole file again: the server ignores ranges. The stream begins
-        // at the file's first byte whatever was asked for; one connection reads
-        // the file on, and the others give their parts to it.
-        stream.wholeFile = true;
-        stream.position = 0;
-        {
-            std::lock_guard lock(task.partsMutex);
-            if (position > 0) task.rangesRefused = true;
-            if (task.streamOwner != nullptr && task.streamOwner != &connection) return false;
-            task.streamOwner = &connection;
-            task.parts[connection.part].confirmed = true;
-        }
-        if (SkipTo(task, stream, position)) return true;
-        {
-            std::lock_guard lock(task.partsMutex);
-            if (task.streamOwner == &connection) task.streamOwner = nullptr;
-        }
-        if (!RetryAfterPause(task, attempts)) return false;
+    if (reply.status != 200 || reply.contentLength != total) return Accepted::kError;
+    // The whole file: the server ignores ranges. The body is read as a stream
+    // from the file's first byte, into whatever parts nobody else holds.
+    wire.at = 0;
+    wire.end = total;
+    wire.stream = true;
+    wire.inBody = true;
+    if (asked.Ranged()) {
+        std::lock_guard lock(task.partsMutex);
+        task.rangesRefused = true;
     }
+    return Accepted::kBody;
 }
 
 // Writes the buffered bytes into the file at their offset.
@@ -328,28 +348,6 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     used = 0;
 }
 
-// With a speed limit, how much one receive may ask for: a tenth of the
-// connection's even share of the limit, so that the pauses stay short.
-int SpeedShare(DownloadTask& task) {
-    std::lock_guard lock(task.connectionsMutex);
-    return std::max(1, task.param.speedLimit / std::max(1, task.active) / 10);
-}
-
-// With a speed limit, the time until which a connection that has just received
-// n bytes waits. One schedule for the whole task: the connections take turns
-// on it, so together they keep to the limit, and each gets an even share.
-Clock::time_point PaceAfter(DownloadTask& task, int n) {
-    std::lock_guard lock(task.paceMutex);
-    // Time not used (every connection waiting for the network) is saved up
-    // only as far as the pauses overshoot, so that a burst stays small.
-    const auto now = Clock::now();
-    if (task.paceNext == Clock::time_point{}) task.paceNext = now;  // the task's first bytes
-    if (task.paceNext < now - kPaceSlack) task.paceNext = now - kPaceSlack;
-    task.paceNext += std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(n) / task.param.speedLimit));
-    return task.paceNext;
-}
-
 bool AllPartsComplete(const DownloadTask& task) {
     for (const FilePart& part : task.parts) {
         if (!part.Complete()) return false;
@@ -357,164 +355,544 @@ bool AllPartsComplete(const DownloadTask& task) {
     return true;
 }
 
-Received ReceivePart(DownloadTask& task, Connection& connection, Stream& stream) {
+// How far the next request of a part asks: a few round trips' worth on a
+// kept-alive socket, the whole rest where the server closes after a reply.
+int64_t AskEnd(const DownloadTask& task, const FilePart& part) {
+    if (task.serverCloses || ViaProxy(task)) return part.end;
+    const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
+    const int64_t want = std::clamp(static_cast<int64_t>(4 * part.rate * rtt), kSmallestAsk,
+                                    kLargestAsk);
+    const int64_t from = std::max(part.askedEnd, part.position);
+    return part.end - from < want + kSmallestPiece ? part.end : from + want;
+}
+
+// Where the stream's next byte goes: the part holding it when nobody else
+// holds that part and it still needs it. Returns the offset up to which the
+// stream's bytes are only read past (equal to wire.at when they are kept).
+int64_t AdoptStreamPart(DownloadTask& task, Connection& connection, const Wire& wire) {
+    std::lock_guard lock(task.partsMutex);
+    if (connection.part >= 0) {
+        FilePart& mine = task.parts[connection.part];
+        if (mine.start <= wire.at && wire.at < mine.end && wire.at >= mine.position)
+            return mine.position;
+        mine.held = false;
+        connection.part = -1;
+    }
+    for (int i = 0; i < static_cast<int>(task.parts.size()); ++i) {
+        FilePart& p = task.parts[i];
+        if (wire.at < p.start || wire.at >= p.end) continue;
+        if (p.held || p.Complete()) return p.end;
+        p.held = true;
+        p.askedEnd = p.end;
+        p.lastByteNs = NowNs();
+        connection.part = i;
+        return p.position;
+    }
+    return wire.end;
+}
+
+// Reads the reply body into the connection's part, up to the reply's end.
+Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const Target& target,
+                 RateMeter& meter, int64_t stallNs) {
     char buffer[kBufferSize];
     int used = 0;
-    int64_t bufferStart = stream.position;
+    int64_t bufferStart = wire.at;
     const int block = std::max(1, task.param.receiveBlock);
+    int64_t lastDataNs = NowNs();
+    auto flush = [&] { Flush(task, connection, buffer, used, bufferStart); };
     for (;;) {
         if (task.stop) {
-            Flush(task, connection, buffer, used, bufferStart);
-            return Received::kStopped;
+            flush();
+            return Body::kStopped;
         }
-        int64_t need = 0;
-        {
+        if (wire.at >= wire.end) {
+            flush();
+            return Body::kDone;
+        }
+        int64_t keepTo = wire.end;  // bytes before it go into the part
+        int64_t skipTo = wire.at;   // bytes before it are read past
+        if (wire.stream) {
+            bool inMine = false;
+            {
+                std::lock_guard lock(task.partsMutex);
+                if (connection.part >= 0) {
+                    const FilePart& mine = task.parts[connection.part];
+                    inMine = mine.position == wire.at && wire.at < mine.end;
+                    if (inMine) keepTo = std::min(wire.end, mine.end);
+                }
+            }
+            if (!inMine) {
+                flush();
+                const int64_t from = AdoptStreamPart(task, connection, wire);
+                bufferStart = wire.at;
+                if (from > wire.at || connection.part < 0) {
+                    skipTo = std::min(std::max(from, wire.at + 1), wire.end);
+                } else {
+                    std::lock_guard lock(task.partsMutex);
+                    keepTo = std::min(wire.end, task.parts[connection.part].end);
+                }
+            }
+        } else {
             std::lock_guard lock(task.partsMutex);
-            need = task.parts[connection.part].Remaining();
+            const FilePart& part = task.parts[connection.part];
+            if (wire.at >= part.end) {
+                // The part was cut below what was asked: the rest is another
+                // connection's now.
+                keepTo = 0;
+            } else {
+                keepTo = std::min(wire.end, part.end);
+            }
         }
-        if (need <= 0) {
-            Flush(task, connection, buffer, used, bufferStart);
-            return Received::kDone;
+        if (!wire.stream && keepTo == 0) {
+            flush();
+            return Body::kCut;
         }
-        int ask = static_cast<int>(std::min<int64_t>({block, kBufferSize - used, need}));
-        if (task.param.speedLimit > 0) ask = std::min(ask, SpeedShare(task));
-        const int n = StreamRead(task, stream, buffer + used, ask);
-        if (n <= 0) {
-            Flush(task, connection, buffer, used, bufferStart);
-            return task.stop ? Received::kStopped : Received::kNetwork;
+        // Sends the next request ahead while this reply still runs.
+        if (!wire.stream && wire.keptAlive && wire.asked.size() == 1 && !task.noPipelining &&
+            !task.serverCloses && !wire.closesAfter && !ViaProxy(task)) {
+            Asked next;
+            {
+                std::lock_guard lock(task.partsMutex);
+                FilePart& part = task.parts[connection.part];
+                const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
+                const int64_t lead =
+                    std::max(kSmallestLead, static_cast<int64_t>(2 * part.rate * rtt));
+                if (part.askedEnd < part.end && wire.end == part.askedEnd &&
+                    wire.end - wire.at < lead) {
+                    next = Asked{part.askedEnd, AskEnd(task, part)};
+                    part.askedEnd = next.to;
+                }
+            }
+            if (next.to > 0 && !Send(task, wire, target, next)) {
+                flush();
+                return Body::kNetwork;
+            }
         }
-        stream.position += n;
-        int kept = n;
+        const bool skipping = skipTo > wire.at;
+        int ask = static_cast<int>(
+            std::min<int64_t>({block, kBufferSize - used, (skipping ? skipTo : keepTo) - wire.at}));
+        if (task.param.speedLimit > 0 && !skipping) {
+            int active = 1;
+            {
+                std::lock_guard lock(task.connectionsMutex);
+                active = task.active;
+            }
+            ask = std::min(ask, PacedShare(task.param.speedLimit, active));
+        }
+        ask = std::max(ask, 1);
+        int n = 0;
+        if (wire.used < wire.data.size()) {
+            n = static_cast<int>(
+                std::min<std::size_t>(static_cast<std::size_t>(ask), wire.data.size() - wire.used));
+            std::memcpy(buffer + used, wire.data.data() + wire.used, static_cast<std::size_t>(n));
+            wire.used += static_cast<std::size_t>(n);
+        } else {
+            const int64_t quietNs = NowNs() - lastDataNs;
+            const int sliceMs = static_cast<int>(std::clamp<int64_t>(
+                (stallNs - quietNs) / 1'000'000, 1, kSliceMs));
+            const auto began = Clock::now();
+            n = wire.socket.Receive(buffer + used, ask, sliceMs, task.stop);
+            if (n < 0 && !task.stop && Clock::now() - began >= std::chrono::milliseconds(sliceMs)) {
+                if (NowNs() - lastDataNs >= stallNs) {
+                    flush();
+                    return Body::kStalled;
+                }
+                continue;  // quiet for one slice: look at the part again
+            }
+            if (n <= 0) {
+                flush();
+                return task.stop ? Body::kStopped : Body::kNetwork;
+            }
+        }
+        const int64_t now = NowNs();
+        lastDataNs = now;
+        wire.replyBytes += n;
+        if (skipping) {
+            wire.at += n;
+            bufferStart = wire.at;
+            continue;
+        }
+        meter.Add(n, now);
         bool complete = false;
         {
             std::lock_guard lock(task.partsMutex);
             FilePart& part = task.parts[connection.part];
-            kept = static_cast<int>(std::min<int64_t>(n, part.Remaining()));
-            part.position += kept;
+            part.position += n;
+            if (meter.Rate() > 0) part.rate = meter.Rate();
+            part.lastByteNs = now;
             complete = part.Complete();
         }
-        task.doneLength += static_cast<uint32_t>(kept);
-        task.PostEvent(DownloadEvent::kReceived, Ref(connection), kept, 0);
-        used += kept;
-        if (used == kBufferSize || complete) Flush(task, connection, buffer, used, bufferStart);
-        if (task.param.speedLimit > 0 && !SleepUnlessStopped(task, PaceAfter(task, n))) {
-            Flush(task, connection, buffer, used, bufferStart);
-            return Received::kStopped;
+        wire.at += n;
+        task.doneLength += static_cast<uint32_t>(n);
+        task.PostEvent(DownloadEvent::kReceived, Ref(connection), n, 0);
+        used += n;
+        if (used == kBufferSize || complete) flush();
+        if (task.param.speedLimit > 0 &&
+            !SleepUnlessStopped(task, task.pacing.After(n, task.param.speedLimit))) {
+            flush();
+            return Body::kStopped;
         }
     }
 }
 
-struct NextPart {
-    int part = -1;
-    bool keepStream = false;
-};
-
-// After a complete part: a free part with a new request, or half of the
-// largest one left. Only where the server refuses ranges does the whole-file
-// stream go on into the part it reaches next, since nothing else can be had.
-NextPart TakeNextPart(DownloadTask& task, Connection& connection, Stream& stream) {
-    for (;;) {
-        std::unique_lock lock(task.partsMutex);
-        task.parts[connection.part].held = false;
-        if (task.stop) return {};
-        if (task.rangesRefused && stream.wholeFile && task.streamOwner == &connection) {
-            const auto next =
-                std::find_if(task.parts.begin(), task.parts.end(),
-                             [&](const FilePart& p) { return p.start == stream.position; });
-            if (next != task.parts.end()) {
-                const int index = static_cast<int>(next - task.parts.begin());
-                if (next->Complete()) {
-                    const int64_t end = next->end;
-                    lock.unlock();
-                    if (!SkipTo(task, stream, end)) return {};
-                    continue;
-                }
-                if (!next->held) {
-                    next->held = true;
-                    next->confirmed = true;
-                    connection.part = index;
-                    const int64_t from = next->position;
-                    lock.unlock();
-                    if (!SkipTo(task, stream, from)) return {index, false};
-                    return {index, true};
-                }
-                if (!next->confirmed) {
-                    // Its holder has no reply yet: it will give the part back.
-                    lock.unlock();
-                    if (!SleepUnlessStopped(task, Clock::now() + kStopLook)) return {};
-                    continue;
-                }
-            }
-        }
-        if (task.streamOwner == &connection) task.streamOwner = nullptr;
-        stream.wholeFile = false;
-        int part = FirstFreePart(task.parts);
-        if (part < 0 && task.rangesRefused) {
-            // A part whose holder has no reply yet comes free when that reply
-            // turns out to be the whole file again.
-            const bool waiting = std::any_of(
-                task.parts.begin(), task.parts.end(),
-                [](const FilePart& p) { return p.held && !p.confirmed && !p.Complete(); });
-            if (!waiting) return {};
-            lock.unlock();
-            if (!SleepUnlessStopped(task, Clock::now() + kStopLook)) return {};
-            continue;
-        }
-        if (part < 0) part = SplitLargestPart(task.parts);
-        if (part < 0) return {};
-        task.parts[part].held = true;
-        connection.part = part;
-        return {part, false};
-    }
-}
-
-bool Work(DownloadTask& task, Connection& connection) {
-    Stream stream;
-    int attempts = 0;
-    if (connection.first) {
-        if (!OpenFirst(task, connection, stream, attempts)) return false;
-        if (connection.part < 0) return true;  // an empty file
-    } else if (!OpenForPart(task, connection, stream, attempts)) {
+// The first request: redirects, the size, the validators, the plan and the
+// file. Leaves the first reply's body on the wire.
+bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& target,
+               int& attempts) {
+    if (task.address.protocol != Protocol::kHttp || (task.param.mode & kModeUpload) != 0) {
+        task.Log(3, "only HTTP downloads are supported");
         return false;
     }
+    int redirects = 0;
+    int statusTries = 0;
+    for (;;) {
+        ReplyHeader reply;
+        // Bounded, so that the server stops there while the others take the
+        // rest; through a proxy the request has no Range line at all.
+        const Asked first = ViaProxy(task) ? Asked{} : Asked{0, kFirstAsk};
+        Opened opened = Opened::kNetwork;
+        if (Connect(task, wire, target) && Send(task, wire, target, first))
+            opened = ReadHeader(task, wire, reply, task.param.receiveTimeout);
+        if (opened == Opened::kStopped) return false;
+        if (opened == Opened::kNetwork) {
+            if (!RetryAfterPause(task, attempts)) return false;
+            continue;
+        }
+        if (opened != Opened::kOk) return false;
+        if (IsRedirect(reply.status)) {
+            if (reply.location.empty() || ++redirects > kMaxRedirects) return false;
+            if (!ApplyRedirect(task, target, reply.location)) return false;
+            continue;
+        }
+        if (IsBusy(reply.status) && reply.retryAfter && *reply.retryAfter <= kRetryAfterCap &&
+            ++statusTries <= kStatusRetries) {
+            if (!SleepUnlessStopped(task, Clock::now() + std::chrono::seconds(*reply.retryAfter)))
+                return false;
+            continue;
+        }
+        if (IsBusy(reply.status)) {
+            FailServerStatus(task, reply.status);
+            return false;
+        }
+        if (reply.status != 200 && reply.status != 206) return false;
+        int64_t total = 0;
+        if (reply.status == 200) {
+            if (!reply.contentLength) return false;
+            total = *reply.contentLength;
+        } else {
+            // A range to a request without one: the size is the range's total.
+            if (!RangeReplyFits(reply, 0, 0)) {
+                task.Log(3, "a 206 without a usable Content-Range");
+                return false;
+            }
+            total = *reply.rangeTotal;
+        }
+        if (total > INT32_MAX) return false;
+        task.total = total;
+        task.version = FileVersion{reply.etag, reply.lastModified};
+        if (reply.closes) task.serverCloses = true;
+        if (AcceptBody(task, wire, reply) != Accepted::kBody) return false;
+        {
+            std::lock_guard lock(task.partsMutex);
+            task.parts = task.rangesRefused || wire.stream
+                             ? PlanParts(total, 1)
+                             : PlanPartsAfterFirst(total, task.param.connections, wire.end);
+            if (!task.parts.empty()) {
+                connection.part = 0;
+                FilePart& part = task.parts[0];
+                part.held = true;
+                part.confirmed = true;
+                part.askedEnd = std::min(part.end, wire.end);
+                part.lastByteNs = NowNs();
+                part.holderCloses = reply.closes;
+            }
+        }
+        wire.keptAlive = !reply.closes;
+        if (!PrepareFile(task, total)) return false;
+        task.PostEvent(DownloadEvent::kTotalSize, task.Reference(), total,
+                       reinterpret_cast<intptr_t>(task.localPath));
+        const int further = static_cast<int>(task.parts.size()) - 1;
+        if (further > 0 && !task.rangesRefused) {
+            std::lock_guard lock(task.connectionsMutex);
+            ++task.pendingStarts;
+            TaskMessage start{TaskMessage::Kind::kStartConnections};
+            start.value = further;
+            task.Post(std::move(start));
+        }
+        return true;
+    }
+}
+
+// A connection without a part takes one; false when there is nothing left
+// for it.
+bool TakeWork(DownloadTask& task, Connection& connection, const Wire& wire, RateMeter& meter) {
+    std::lock_guard lock(task.partsMutex);
+    if (connection.part >= 0) task.parts[connection.part].held = false;
+    connection.part = -1;
+    if (task.stop) return false;
+    int part = -1;
+    if (task.rangesRefused || task.plainOnly) {
+        // One plain reply at a time reads the file; others would only read
+        // the same bytes again.
+        part = FirstFreePart(task.parts);
+        if (part >= 0) {
+            task.parts[part].held = true;
+            task.parts[part].askedEnd = task.parts[part].position;
+        }
+    } else {
+        const int64_t rtt = RoundTripNs(task);
+        ScheduleView view;
+        view.nowNs = NowNs();
+        view.firstByteDelay =
+            static_cast<double>(wire.socket.IsOpen() && wire.keptAlive ? rtt : 2 * rtt) / 1e9;
+        view.silentAfter = static_cast<double>(StallNs(task)) / 2e9;
+        const Taken taken = TakePart(task.parts, view);
+        part = taken.part;
+        if (taken.race) task.Log(0, "racing a slow connection for the end of its part");
+    }
+    if (part < 0) return false;
+    connection.part = part;
+    FilePart& p = task.parts[part];
+    p.lastByteNs = NowNs();
+    p.rate = meter.Rate();
+    return true;
+}
+
+// After a status such as 503 or 429 on a later request: the connection gives
+// its part back and drops out while another one works; alone, it waits
+// (Retry-After when given) and asks again a few times. False: it ends.
+bool AfterBusyStatus(DownloadTask& task, Connection& connection, bool& counted,
+                     const ReplyHeader& reply, int& statusTries) {
+    bool alone = false;
     {
+        std::lock_guard lock(task.partsMutex);
+        if (connection.part >= 0) {
+            FilePart& part = task.parts[connection.part];
+            part.held = false;
+            part.askedEnd = part.position;
+        }
+        connection.part = -1;
+        alone = task.working <= 1;
+        const bool mayWait = reply.retryAfter && *reply.retryAfter <= kRetryAfterCap &&
+                             statusTries < kStatusRetries;
+        if (!alone && !mayWait) {
+            --task.working;  // at once, so that two dropping out never both leave
+            counted = false;
+            return false;
+        }
+    }
+    if (++statusTries > kStatusRetries) {
+        if (alone) FailServerStatus(task, reply.status);
+        return false;
+    }
+    const auto wait = reply.retryAfter && *reply.retryAfter <= kRetryAfterCap
+                          ? std::chrono::milliseconds(*reply.retryAfter * 1000)
+                          : std::chrono::milliseconds(task.retryIntervalMs);
+    return SleepUnlessStopped(task, Clock::now() + wait);
+}
+
+bool Work(DownloadTask& task, Connection& connection, bool& counted) {
+    Wire wire;
+    Target target = BaseTarget(task);
+    RateMeter meter;
+    meter.Start(NowNs());
+    int attempts = 0;
+    int statusTries = 0;
+    int redirects = 0;
+    int64_t stallNs = StallNs(task);
+    bool freshFailed = false;  // the last request on a new socket broke too
+    bool announced = false;
+    if (connection.first) {
+        if (!OpenFirst(task, connection, wire, target, attempts)) return false;
+        if (connection.part < 0) return true;  // an empty file
         std::lock_guard lock(task.partsMutex);
         const FilePart& part = task.parts[connection.part];
         task.PostEvent(DownloadEvent::kFirstPart, Ref(connection), part.position,
                        static_cast<intptr_t>(part.end));
+        announced = true;
     }
     for (;;) {
-        const Received received = ReceivePart(task, connection, stream);
-        if (received == Received::kStopped) return false;
-        if (received == Received::kNetwork) {
+        if (task.stop) return false;
+        if (!wire.inBody) {
+            bool partDone = connection.part < 0;
+            if (!partDone) {
+                std::lock_guard lock(task.partsMutex);
+                partDone = task.parts[connection.part].Complete();
+            }
+            if (partDone) {
+                {
+                    std::lock_guard lock(task.partsMutex);
+                    // The task ends as soon as the file is complete (after
+                    // this connection's end event).
+                    if (connection.part >= 0 && AllPartsComplete(task)) return true;
+                }
+                if (!wire.asked.empty()) wire.Close();  // asked for bytes that are not ours
+                if (!TakeWork(task, connection, wire, meter)) return !task.stop;
+                std::lock_guard lock(task.partsMutex);
+                const FilePart& part = task.parts[connection.part];
+                task.PostEvent(announced ? DownloadEvent::kFurtherPart : DownloadEvent::kFirstPart,
+                               Ref(connection), part.position, static_cast<intptr_t>(part.end));
+                announced = true;
+            } else if (!announced) {
+                std::lock_guard lock(task.partsMutex);
+                const FilePart& part = task.parts[connection.part];
+                task.PostEvent(DownloadEvent::kFirstPart, Ref(connection), part.position,
+                               static_cast<intptr_t>(part.end));
+                announced = true;
+            }
+            bool plain = false;
             {
                 std::lock_guard lock(task.partsMutex);
-                if (task.streamOwner == &connection) task.streamOwner = nullptr;
+                plain = task.plainOnly || task.rangesRefused;
             }
-            if (!RetryAfterPause(task, attempts)) return false;
-            if (!OpenForPart(task, connection, stream, attempts)) return false;
-            continue;
-        }
-        {
-            // The task ends as soon as the file is complete.
-            std::lock_guard lock(task.partsMutex);
-            if (AllPartsComplete(task)) {
-                task.parts[connection.part].held = false;
-                task.RequestFinish();
-                return true;
+            if (wire.asked.empty()) {
+                Asked asked;
+                {
+                    std::lock_guard lock(task.partsMutex);
+                    FilePart& part = task.parts[connection.part];
+                    part.askedEnd = plain ? part.end : AskEnd(task, part);
+                    if (!plain) asked = Asked{part.position, part.askedEnd};
+                    part.holderCloses = task.serverCloses;
+                }
+                if (plain) asked = Asked{};
+                const bool reuse = wire.socket.IsOpen() && wire.keptAlive;
+                if (!reuse && !Connect(task, wire, target)) {
+                    if (!RetryAfterPause(task, attempts)) return false;
+                    continue;
+                }
+                if (!Send(task, wire, target, asked)) {
+                    wire.Close();
+                    if (reuse) continue;  // the server closed the idle socket
+                    if (!RetryAfterPause(task, attempts)) return false;
+                    continue;
+                }
+            }
+            const bool reused = wire.keptAlive;
+            ReplyHeader reply;
+            // A reply to a request sent ahead may not come at all from a
+            // server that does not take requests in a row.
+            const bool ahead = reused && wire.asked.size() >= 1 && !wire.redirected;
+            const int wait = ahead ? static_cast<int>(std::min<int64_t>(
+                                         task.param.receiveTimeout, stallNs / 1'000'000))
+                                   : task.param.receiveTimeout;
+            const auto waited = Clock::now();
+            const Opened opened = ReadHeader(task, wire, reply, wait);
+            if (opened == Opened::kStopped) return false;
+            if (opened != Opened::kOk) {
+                if (ahead && wire.asked.size() >= 1 &&
+                    Clock::now() - waited >= std::chrono::milliseconds(wait))
+                    task.noPipelining = true;  // a request sent ahead went unanswered
+                wire.Close();
+                if (reused && !freshFailed) {
+                    // A kept-alive socket may be closed by the server between
+                    // requests: ask again at once on a new one.
+                    freshFailed = true;
+                    continue;
+                }
+                if (opened != Opened::kNetwork) return false;
+                if (!RetryAfterPause(task, attempts)) return false;
+                continue;
+            }
+            freshFailed = false;
+            wire.redirected = false;
+            if (IsRedirect(reply.status)) {
+                if (reply.location.empty() || ++redirects > kMaxRedirects ||
+                    !ApplyRedirect(task, target, reply.location))
+                    return false;
+                const Asked again = wire.asked.front();
+                wire.Close();
+                wire.redirected = true;
+                if (!Connect(task, wire, target) || !Send(task, wire, target, again)) {
+                    wire.Close();
+                    if (!RetryAfterPause(task, attempts)) return false;
+                }
+                continue;
+            }
+            redirects = 0;
+            if (IsBusy(reply.status)) {
+                wire.Close();
+                if (!AfterBusyStatus(task, connection, counted, reply, statusTries)) return false;
+                continue;
+            }
+            if (reply.status != 200 && reply.status != 206) return false;
+            if (reply.closes && reply.status == 206) task.serverCloses = true;
+            if (AcceptBody(task, wire, reply) != Accepted::kBody) return false;
+            {
+                std::lock_guard lock(task.partsMutex);
+                if (connection.part >= 0) task.parts[connection.part].confirmed = true;
             }
         }
-        const NextPart next = TakeNextPart(task, connection, stream);
-        if (next.part < 0) return !task.stop;
-        {
-            std::lock_guard lock(task.partsMutex);
-            const FilePart& part = task.parts[next.part];
-            task.PostEvent(DownloadEvent::kFurtherPart, Ref(connection), part.position,
-                           static_cast<intptr_t>(part.end));
+        const Body body = ReceiveBody(task, connection, wire, target, meter, stallNs);
+        switch (body) {
+            case Body::kStopped:
+                return false;
+            case Body::kDone:
+                wire.inBody = false;
+                wire.asked.pop_front();
+                wire.sentNs = NowNs();
+                statusTries = 0;
+                attempts = 0;
+                if (wire.closesAfter) {
+                    wire.Close();
+                } else {
+                    wire.keptAlive = true;
+                    // A reply that ended before what was asked: the requests
+                    // sent behind it no longer line up with the part.
+                    if (!wire.asked.empty() && wire.at != wire.asked.front().from) wire.Close();
+                }
+                if (wire.stream) wire.Close();
+                wire.stream = false;
+                break;
+            case Body::kCut:
+                wire.Close();
+                break;
+            case Body::kStalled:
+                // Silence inside a reply: ask again for the rest at once, and
+                // give the next silence longer.
+                wire.Close();
+                stallNs = std::min<int64_t>(
+                    stallNs * 2, static_cast<int64_t>(task.param.receiveTimeout) * 1'000'000);
+                break;
+            case Body::kNetwork: {
+                const bool gotBytes = wire.replyBytes > 0;
+                const bool ranged = !wire.asked.empty() && wire.asked.front().Ranged();
+                wire.Close();
+                if (gotBytes) {
+                    // A reply cut short after some of its body: ask again
+                    // for the rest at once.
+                    attempts = 0;
+                    std::lock_guard lock(task.partsMutex);
+                    task.rangedCuts = 0;
+                    break;
+                }
+                if (ranged) {
+                    // Cut right after its header: asked again at once; when
+                    // ranged replies keep doing that, one plain reply reads
+                    // the file instead.
+                    {
+                        std::lock_guard lock(task.partsMutex);
+                        if (++task.rangedCuts >= kRangedCutsBeforePlain) task.plainOnly = true;
+                    }
+                    if (++attempts > task.maxRetries) return false;
+                    break;
+                }
+                if (!RetryAfterPause(task, attempts)) return false;
+                break;
+            }
         }
-        if (!next.keepStream) {
-            stream.socket.Close();
-            if (!OpenForPart(task, connection, stream, attempts)) return false;
+        if (body == Body::kDone && wire.replyBytes > 0) {
+            std::lock_guard lock(task.partsMutex);
+            task.rangedCuts = 0;
+        }
+        if (!wire.inBody) {
+            // Ranges are out: one connection goes on with plain requests;
+            // the others give their parts back and end.
+            std::lock_guard lock(task.partsMutex);
+            if (task.plainOnly || task.rangesRefused) {
+                if (task.streamer != nullptr && task.streamer != &connection) return true;
+                task.streamer = &connection;
+                if (!wire.asked.empty()) wire.Close();
+            }
         }
     }
 }
@@ -525,9 +903,10 @@ bool Work(DownloadTask& task, Connection& connection) {
 // allocation that failed, for one) ends the task as a failed download.
 void RunConnection(DownloadTask& task, Connection& connection) {
     bool ended = false;
+    bool counted = true;  // still in task.working
     try {
         task.PostEvent(DownloadEvent::kConnectionStarted, Ref(connection), 0, 0);
-        ended = Work(task, connection);
+        ended = Work(task, connection, counted);
     } catch (...) {
         task.Fail();
     }
@@ -539,14 +918,20 @@ void RunConnection(DownloadTask& task, Connection& connection) {
             reached = part.position;
             part.held = false;
             part.confirmed = false;
+            part.askedEnd = part.position;
         }
-        if (task.streamOwner == &connection) task.streamOwner = nullptr;
+        if (counted) --task.working;
+        if (task.streamer == &connection) task.streamer = nullptr;
     }
     try {
         task.PostEvent(ended ? DownloadEvent::kConnectionEnded : DownloadEvent::kConnectionFailed,
                        Ref(connection), reached, 0);
     } catch (...) {
         task.Fail();
+    }
+    {
+        std::lock_guard lock(task.partsMutex);
+        if (task.fileCreated && AllPartsComplete(task)) task.RequestFinish();
     }
     std::lock_guard lock(task.connectionsMutex);
     --task.active;

@@ -15,7 +15,9 @@
 
 #include "update/download/address_split.h"
 #include "update/download/auto_rename.h"
+#include "update/download/file_version.h"
 #include "update/download/mapped_file.h"
+#include "update/download/pacing.h"
 #include "update/download/part_plan.h"
 #include "update/download/task_settings.h"
 
@@ -41,6 +43,9 @@ struct Connection {
     int part = -1;  // index into the parts, -1 when none
 };
 
+// Why a task failed, for what reports it; kNone while nothing failed.
+enum class FailReason { kNone, kServerStatus, kFileChanged };
+
 struct DownloadTask {
     TaskSettings settings;
     TaskParam param{};  // view of settings
@@ -57,6 +62,9 @@ struct DownloadTask {
     std::string requestTarget;
     std::string hostHeader;
     std::string referer;
+    // The first reply's validators: every later reply must name the same
+    // version of the file. Set before the further connections start.
+    FileVersion version;
 
     std::atomic<int64_t> total{0};
     std::atomic<uint32_t> doneLength{0};
@@ -64,8 +72,11 @@ struct DownloadTask {
     // Parts and the file they are written into.
     std::mutex partsMutex;
     std::vector<FilePart> parts;
-    bool rangesRefused = false;
-    const Connection* streamOwner = nullptr;  // holds a reply of the whole file
+    bool rangesRefused = false;  // a ranged request got the whole file
+    bool plainOnly = false;      // ranged replies keep breaking: one plain reply instead
+    int rangedCuts = 0;          // ranged replies in a row that broke before their body
+    int working = 0;             // connections that will still look for parts
+    const Connection* streamer = nullptr;  // the one reading plain replies
     MappedFile file;
     bool fileCreated = false;
 
@@ -80,15 +91,19 @@ struct DownloadTask {
     int active = 0;
     int pendingStarts = 0;
 
-    // The speed limit's schedule, shared by the task's connections.
-    std::mutex paceMutex;
-    std::chrono::steady_clock::time_point paceNext{};
+    Pacing pacing;  // the speed limit's schedule, shared by the connections
 
     std::atomic<bool> stop{false};
     std::atomic<bool> stopping{false};
     std::atomic<bool> failed{false};           // an exception ended a thread's work
     std::atomic<bool> finishRequested{false};  // written under queueMutex
     std::atomic<bool> succeeded{false};
+    std::atomic<FailReason> failReason{FailReason::kNone};
+    std::atomic<int> lastStatus{0};  // the status that failed the task, with kServerStatus
+    // The shortest time from a request to its reply header (ns), 0 unknown.
+    std::atomic<int64_t> roundTripNs{0};
+    std::atomic<bool> serverCloses{false};  // some reply ended its connection
+    std::atomic<bool> noPipelining{false};  // a request sent ahead went unanswered
     std::shared_ptr<DownloadSlot> slot;
 
     void Post(TaskMessage message);

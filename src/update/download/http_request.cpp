@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -51,12 +52,17 @@ std::string BuildRequest(const RequestLines& lines) {
     request.append("Accept: */*\r\n");
     request.append("Referer: ").append(lines.referer).append("\r\n");
     request.append("User-Agent: ").append(kUserAgent).append("\r\n");
-    if (lines.rangeStart > 0)
-        request.append("Range: bytes=").append(std::to_string(lines.rangeStart)).append("-\r\n");
+    if (lines.rangeStart > 0 || lines.rangeEnd > 0) {
+        request.append("Range: bytes=").append(std::to_string(lines.rangeStart)).append("-");
+        if (lines.rangeEnd > 0) request.append(std::to_string(lines.rangeEnd - 1));
+        request.append("\r\n");
+        if (!lines.ifRange.empty())
+            request.append("If-Range: ").append(lines.ifRange).append("\r\n");
+    }
     request.append("Pragma: no-cache\r\n");
     request.append("Cache-Control: no-cache\r\n");
-    request.append("Connection: close");
-    request.append("\r\n\r\n");
+    if (!lines.keepAlive) request.append("Connection: close\r\n");
+    request.append("\r\n");
     return request;
 }
 
@@ -128,6 +134,8 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
     if (!status) return std::nullopt;
     ReplyHeader reply;
     reply.status = *status;
+    const bool http10 = lines.front().substr(0, 9) == "HTTP/1.0 ";
+    bool keepAlive = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         const std::size_t colon = line.find(':');
@@ -145,7 +153,18 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
             reply.location = std::string(value);
         } else if (EqualsNoCase(name, "Content-Range")) {
             ParseContentRange(value, reply);
+        } else if (EqualsNoCase(name, "ETag")) {
+            reply.etag = std::string(value);
+        } else if (EqualsNoCase(name, "Last-Modified")) {
+            reply.lastModified = std::string(value);
+        } else if (EqualsNoCase(name, "Retry-After")) {
+            const auto seconds = ParseNumber(value);
+            if (seconds && *seconds <= INT32_MAX) reply.retryAfter = static_cast<int>(*seconds);
+        } else if (EqualsNoCase(name, "Connection")) {
+            if (EqualsNoCase(value, "close")) reply.closes = true;
+            if (EqualsNoCase(value, "keep-alive")) keepAlive = true;
         }
     }
+    if (http10 && !keepAlive) reply.closes = true;
     return reply;
 }

@@ -12,8 +12,11 @@ struct RequestLines {
     std::string_view target;      // request path, or the whole address through a proxy
     std::string_view hostHeader;  // host part of the address, with its port if written
     std::string_view referer;
-    int64_t rangeStart;  // 0: no Range line
+    int64_t rangeStart;  // 0 with rangeEnd 0: no Range line
     bool viaProxy;
+    int64_t rangeEnd = 0;      // one past the last byte asked for; 0: to the end
+    std::string_view ifRange;  // the first reply's validator, or empty
+    bool keepAlive = false;    // leave the connection open for the next request
 };
 
 std::string BuildRequest(const RequestLines& lines);
@@ -36,6 +39,12 @@ struct ReplyHeader {
     std::optional<int64_t> rangeLast;
     std::optional<int64_t> rangeTotal;
     std::string location;
+    std::string etag;          // as sent, quotes (and a weak W/) included
+    std::string lastModified;  // as sent
+    std::optional<int> retryAfter;  // seconds, when given as a number
+    // The server ends the connection after this reply (Connection: close, or
+    // HTTP/1.0 without keep-alive).
+    bool closes = false;
 };
 
 // Length of the header through its empty line, or 0 while incomplete. Lines

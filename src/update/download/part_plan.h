@@ -14,6 +14,12 @@ struct FilePart {
     bool held = false;       // a connection works on it
     bool confirmed = false;  // its holder has a valid reply
     int64_t written = 0;     // bytes flushed into the file
+    // What its holder has asked the server for: bytes up to here are on their
+    // way, so cutting the part below it wastes them.
+    int64_t askedEnd = 0;
+    double rate = 0;            // its holder's bytes per second; 0 while unmeasured
+    int64_t lastByteNs = 0;     // when its holder last received (steady clock)
+    bool holderCloses = false;  // its holder's socket ends with the reply anyway
     int64_t Remaining() const { return end - position; }
     bool Complete() const { return position >= end; }
 };
@@ -21,6 +27,10 @@ struct FilePart {
 // One part below 20480 bytes; otherwise total / connections each, the last one
 // also taking the remainder.
 std::vector<FilePart> PlanParts(int64_t total, int connections);
+
+// After the first reply: the first part keeps at least what the first request
+// asked for (firstEnd); the rest is shared evenly by the other connections.
+std::vector<FilePart> PlanPartsAfterFirst(int64_t total, int connections, int64_t firstEnd);
 
 // Halves the part with the most bytes still to come when at least 40960 remain
 // in it; the second half becomes a new, free part appended at the end (so the
