@@ -1,6 +1,7 @@
 // The download object against the fault server on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -164,6 +165,11 @@ struct ModeCase {
     const char* file;
     int connections;
     bool complete;
+    // The rows about waiting give the update's own receive time-out and retry
+    // pause, and a time within which the task must have ended.
+    int receiveTimeoutMs = 500;
+    int retryMs = 20;
+    int endWithinMs = 30000;
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) {
@@ -173,7 +179,8 @@ void PrintTo(const ModeCase& c, std::ostream* out) {
 std::string ModeCaseName(const testing::TestParamInfo<ModeCase>& info) {
     std::string file = info.param.file;
     file = file.substr(0, file.find('.'));
-    return std::string(info.param.mode) + "_" + std::to_string(info.param.connections) + "_" + file;
+    return std::string(info.param.mode) + "_" + std::to_string(info.param.connections) + "_" + file +
+           (info.param.retryMs > 20 ? "_updatepause" : "");
 }
 
 class ServerModes : public DownloadTest, public testing::WithParamInterface<ModeCase> {};
@@ -182,11 +189,12 @@ class ServerModes : public DownloadTest, public testing::WithParamInterface<Mode
 // digest, or a failed task that leaves no file.
 TEST_P(ServerModes, CompleteFileOrFailureWithoutFile) {
     const ModeCase& c = GetParam();
-    settings.numbers.receiveTimeout = 500;  // stall and slow use it
+    settings.numbers.receiveTimeout = c.receiveTimeoutMs;  // stall and slow use it
+    download.SetRetryPolicy(c.retryMs, 5);
     const std::string served = ServeCopy(c.file);
     const std::string local = OutPath(OwnName());
     ASSERT_TRUE(Start(Url(c.mode, served), local, c.connections));
-    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(WaitForEnd(milliseconds(c.endWithinMs)));
     const std::string source = ReadFile(ServedFile(served));
     EXPECT_EQ(recorder.succeeded, c.complete);
     if (recorder.succeeded) {
@@ -233,7 +241,45 @@ INSTANTIATE_TEST_SUITE_P(AllModes, ServerModes,
                                          ModeCase{"junk", "random_1m.bin", 5, false},
                                          ModeCase{"bodyonly", "random_1m.bin", 5, false},
                                          ModeCase{"lfonly", "random_1m.bin", 5, true},
-                                         ModeCase{"status2000", "random_1m.bin", 5, false}),
+                                         ModeCase{"status2000", "random_1m.bin", 5, false},
+                                         ModeCase{"keepalive", "random_1m.bin", 5, true},
+                                         ModeCase{"keepalive", "random_1m.bin", 1, true},
+                                         ModeCase{"keepalive", "small_5000.bin", 5, true},
+                                         ModeCase{"overrun", "random_100000.bin", 5, true},
+                                         ModeCase{"overrun", "random_100000.bin", 1, true},
+                                         // A short reply is asked again at once,
+                                         // not after the time-out or the pause.
+                                         ModeCase{"shortidle", "random_1m.bin", 5, true, 20000,
+                                                  5000, 8000},
+                                         ModeCase{"shortidle", "random_1m.bin", 1, true, 20000,
+                                                  5000, 8000},
+                                         ModeCase{"cut", "random_1m.bin", 5, true, 20000, 5000,
+                                                  4000},
+                                         // A free connection takes over from a
+                                         // slow or silent one.
+                                         ModeCase{"trickle", "random_1m.bin", 5, true, 20000,
+                                                  5000, 8000},
+                                         ModeCase{"stallbody", "random_1m.bin", 5, true, 20000,
+                                                  5000, 8000},
+                                         ModeCase{"limitconn", "random_1m.bin", 5, true},
+                                         ModeCase{"status503at2", "random_1m.bin", 5, true},
+                                         ModeCase{"status503at3", "random_1m.bin", 5, true},
+                                         ModeCase{"status503at4", "random_1m.bin", 5, true},
+                                         ModeCase{"status503at6", "random_1m.bin", 5, true},
+                                         ModeCase{"status429at3", "random_1m.bin", 5, true},
+                                         ModeCase{"status503at1", "random_1m.bin", 5, false},
+                                         ModeCase{"mirror301", "random_1m.bin", 5, true},
+                                         ModeCase{"mirror302", "random_1m.bin", 5, true},
+                                         ModeCase{"mirror303", "random_1m.bin", 5, true},
+                                         ModeCase{"mirror307", "random_1m.bin", 5, true},
+                                         ModeCase{"mirror308", "random_1m.bin", 5, true},
+                                         ModeCase{"rangecut", "random_1m.bin", 5, true, 20000,
+                                                  5000, 8000},
+                                         ModeCase{"rangecut", "random_1m.bin", 1, true, 20000,
+                                                  5000, 8000},
+                                         ModeCase{"changedetag", "random_1m.bin", 5, false},
+                                         ModeCase{"changedifrange", "random_1m.bin", 5, false},
+                                         ModeCase{"changedlastmod", "random_1m.bin", 5, false}),
                          ModeCaseName);
 
 std::string LoggedRequests(const std::string& pathPrefix) {
@@ -253,12 +299,30 @@ int CountOf(const std::string& text, const std::string& piece) {
     return count;
 }
 
+// The ranges asked for, as [first, last + 1) pairs, in the order logged.
+std::vector<std::pair<int64_t, int64_t>> AskedRanges(const std::string& logged) {
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    const std::string key = "Range: bytes=";
+    for (std::size_t at = logged.find(key); at != std::string::npos;
+         at = logged.find(key, at + 1)) {
+        const std::size_t dash = logged.find('-', at);
+        const std::size_t end = logged.find('\r', at);
+        const std::string last = logged.substr(dash + 1, end - dash - 1);
+        ranges.emplace_back(std::stoll(logged.substr(at + key.size(), dash - at - key.size())),
+                            last.empty() ? -1 : std::stoll(last) + 1);
+    }
+    return ranges;
+}
+
 TEST_F(DownloadTest, SendsTheRequestsByteForByte) {
-    // Every part gets a request of its own at its start, also when the first
-    // connection's whole-file reply is fast (it is closed at the end of part 0).
-    for (const std::string mode : {"slow", "normal"}) {
+    // Every request asks for a bounded range and leaves the connection open;
+    // the first one for the first 256 KiB, the later ones name the first
+    // reply's version (If-Range). Where the server keeps connections alive,
+    // no byte is asked for twice, and fewer requests than connections' worth
+    // of new connections are made.
+    for (const std::string mode : {"keepalive", "normal", "slow"}) {
         SetUp();
-        const std::string served = ServeCopy("random_100000.bin");
+        const std::string served = ServeCopy("random_1m.bin");
         const std::string local = OutPath(OwnName());
         ASSERT_TRUE(Start(Url(mode, served), local, 5));
         ASSERT_TRUE(WaitForEnd());
@@ -269,15 +333,25 @@ TEST_F(DownloadTest, SendsTheRequestsByteForByte) {
                                  "\r\nAccept: */*\r\nReferer: http://" + host + "/" + mode +
                                  "\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows "
                                  "98)\r\n";
-        const std::string tail =
-            "Pragma: no-cache\r\nCache-Control: no-cache\r\nConnection: close\r\n\r\n";
+        const std::string tail = "Pragma: no-cache\r\nCache-Control: no-cache\r\n\r\n";
         const std::string logged = LoggedRequests("/" + mode + "/" + served + " ");
-        EXPECT_EQ(CountOf(logged, head + tail), 1) << logged;
-        for (const char* start : {"20000", "40000", "60000", "80000"}) {
-            EXPECT_EQ(CountOf(logged, head + "Range: bytes=" + start + "-\r\n" + tail), 1)
-                << mode << " " << start;
+        EXPECT_EQ(CountOf(logged, head + "Range: bytes=0-262143\r\n" + tail), 1) << logged;
+        EXPECT_EQ(CountOf(logged, "GET "), CountOf(logged, "Range: bytes=")) << logged;
+        EXPECT_EQ(CountOf(logged, "Connection:"), 0) << logged;
+        const auto ranges = AskedRanges(logged);
+        for (const auto& [first, end] : ranges) EXPECT_GT(end, first) << mode;  // bounded
+        if (mode == "keepalive") {
+            EXPECT_EQ(CountOf(logged, "If-Range: \"v1\"\r\n"), CountOf(logged, "GET ") - 1)
+                << logged;
+            auto sorted = ranges;
+            std::sort(sorted.begin(), sorted.end());
+            int64_t covered = 0;
+            for (const auto& [first, end] : sorted) {
+                EXPECT_EQ(first, covered) << logged;  // no gap, no byte twice
+                covered = end;
+            }
+            EXPECT_EQ(covered, 1 << 20);
         }
-        EXPECT_EQ(CountOf(logged, "GET "), 5) << logged;
         RemoveLocalFile(local);
     }
 }

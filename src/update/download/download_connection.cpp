@@ -31,7 +31,9 @@ constexpr int kRangedCutsBeforePlain = 3;
 constexpr int kStatusRetries = 5;
 constexpr int kRetryAfterCap = 60;  // seconds
 constexpr auto kStopLook = std::chrono::milliseconds(10);
+constexpr auto kIdleLook = std::chrono::milliseconds(20);
 constexpr int kSliceMs = 100;
+constexpr auto kSliceTolerance = std::chrono::milliseconds(2);
 constexpr int64_t kSmallestStallNs = 1'000'000'000;
 
 using Clock = std::chrono::steady_clock;
@@ -492,7 +494,10 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
                 (stallNs - quietNs) / 1'000'000, 1, kSliceMs));
             const auto began = Clock::now();
             n = wire.socket.Receive(buffer + used, ask, sliceMs, task.stop);
-            if (n < 0 && !task.stop && Clock::now() - began >= std::chrono::milliseconds(sliceMs)) {
+            // A wait that ran (about) its whole slice was quiet, not an error;
+            // the socket's wait counts in whole milliseconds.
+            if (n < 0 && !task.stop &&
+                Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
                 if (NowNs() - lastDataNs >= stallNs) {
                     flush();
                     return Body::kStalled;
@@ -727,7 +732,17 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                     if (connection.part >= 0 && AllPartsComplete(task)) return true;
                 }
                 if (!wire.asked.empty()) wire.Close();  // asked for bytes that are not ours
-                if (!TakeWork(task, connection, wire, meter)) return !task.stop;
+                while (!TakeWork(task, connection, wire, meter)) {
+                    // Nothing to take now: while others still hold parts, stay
+                    // to race a slow one or to take a part given back.
+                    bool left = false;
+                    {
+                        std::lock_guard lock(task.partsMutex);
+                        left = !AllPartsComplete(task) && !task.rangesRefused && !task.plainOnly;
+                    }
+                    if (!left) return !task.stop;
+                    if (!SleepUnlessStopped(task, Clock::now() + kIdleLook)) return false;
+                }
                 std::lock_guard lock(task.partsMutex);
                 const FilePart& part = task.parts[connection.part];
                 task.PostEvent(announced ? DownloadEvent::kFurtherPart : DownloadEvent::kFirstPart,

@@ -33,7 +33,7 @@ struct Taken {
 // the returned part is marked held.
 Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
 
-// Measures one connection's rate over windows of at least 50 ms.
+// Measures one connection's rate over windows of at least 50 ms or 256 KiB.
 class RateMeter {
   public:
     void Start(int64_t nowNs);
