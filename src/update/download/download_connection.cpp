@@ -73,7 +73,8 @@ struct Wire {
     int64_t replyBytes = 0;
     int64_t sentNs = 0;
     bool timing = false;      // the oldest request was sent on an idle socket
-    bool redirected = false;  // the current request was sent after a redirect  // the current request was sent after a redirect
+    bool redirected = false;  // the current request was sent after a redirect  // the current
+                              // request was sent after a redirect
 
     void Close() {
         socket.Close();
@@ -362,8 +363,8 @@ bool AllPartsComplete(const DownloadTask& task) {
 int64_t AskEnd(const DownloadTask& task, const FilePart& part) {
     if (task.serverCloses || ViaProxy(task)) return part.end;
     const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
-    const int64_t want = std::clamp(static_cast<int64_t>(4 * part.rate * rtt), kSmallestAsk,
-                                    kLargestAsk);
+    const int64_t want =
+        std::clamp(static_cast<int64_t>(4 * part.rate * rtt), kSmallestAsk, kLargestAsk);
     const int64_t from = std::max(part.askedEnd, part.position);
     return part.end - from < want + kSmallestPiece ? part.end : from + want;
 }
@@ -383,7 +384,9 @@ int64_t AdoptStreamPart(DownloadTask& task, Connection& connection, const Wire& 
     for (int i = 0; i < static_cast<int>(task.parts.size()); ++i) {
         FilePart& p = task.parts[i];
         if (wire.at < p.start || wire.at >= p.end) continue;
-        if (p.held || p.Complete()) return p.end;
+        // A part whose missing bytes begin before the stream's position is
+        // passed by: the stream cannot go back for them.
+        if (p.held || p.Complete() || p.position < wire.at) return p.end;
         p.held = true;
         p.askedEnd = p.end;
         p.lastByteNs = NowNs();
@@ -490,8 +493,8 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
             wire.used += static_cast<std::size_t>(n);
         } else {
             const int64_t quietNs = NowNs() - lastDataNs;
-            const int sliceMs = static_cast<int>(std::clamp<int64_t>(
-                (stallNs - quietNs) / 1'000'000, 1, kSliceMs));
+            const int sliceMs =
+                static_cast<int>(std::clamp<int64_t>((stallNs - quietNs) / 1'000'000, 1, kSliceMs));
             const auto began = Clock::now();
             n = wire.socket.Receive(buffer + used, ask, sliceMs, task.stop);
             // A wait that ran (about) its whole slice was quiet, not an error;
@@ -519,18 +522,27 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
         }
         meter.Add(n, now);
         bool complete = false;
+        int kept = n;
         {
             std::lock_guard lock(task.partsMutex);
             FilePart& part = task.parts[connection.part];
-            part.position += n;
+            // Another connection may have taken the end of the part while
+            // these bytes came: they are its bytes now.
+            kept = static_cast<int>(std::clamp<int64_t>(part.Remaining(), 0, n));
+            part.position += kept;
             if (meter.Rate() > 0) part.rate = meter.Rate();
             part.lastByteNs = now;
             complete = part.Complete();
         }
         wire.at += n;
-        task.doneLength += static_cast<uint32_t>(n);
-        task.PostEvent(DownloadEvent::kReceived, Ref(connection), n, 0);
-        used += n;
+        task.doneLength += static_cast<uint32_t>(kept);
+        task.PostEvent(DownloadEvent::kReceived, Ref(connection), kept, 0);
+        used += kept;
+        if (kept < n) {
+            flush();
+            bufferStart = wire.at;
+            if (!wire.stream) return Body::kCut;
+        }
         if (used == kBufferSize || complete) flush();
         if (task.param.speedLimit > 0 &&
             !SleepUnlessStopped(task, task.pacing.After(n, task.param.speedLimit))) {
@@ -678,8 +690,8 @@ bool AfterBusyStatus(DownloadTask& task, Connection& connection, bool& counted,
         }
         connection.part = -1;
         alone = task.working <= 1;
-        const bool mayWait = reply.retryAfter && *reply.retryAfter <= kRetryAfterCap &&
-                             statusTries < kStatusRetries;
+        const bool mayWait =
+            reply.retryAfter && *reply.retryAfter <= kRetryAfterCap && statusTries < kStatusRetries;
         if (!alone && !mayWait) {
             --task.working;  // at once, so that two dropping out never both leave
             counted = false;
@@ -787,8 +799,8 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
             // A reply to a request sent ahead may not come at all from a
             // server that does not take requests in a row.
             const bool ahead = reused && wire.asked.size() >= 1 && !wire.redirected;
-            const int wait = ahead ? static_cast<int>(std::min<int64_t>(
-                                         task.param.receiveTimeout, stallNs / 1'000'000))
+            const int wait = ahead ? static_cast<int>(std::min<int64_t>(task.param.receiveTimeout,
+                                                                        stallNs / 1'000'000))
                                    : task.param.receiveTimeout;
             const auto waited = Clock::now();
             const Opened opened = ReadHeader(task, wire, reply, wait);

@@ -72,10 +72,10 @@ struct DownloadTask {
     // Parts and the file they are written into.
     std::mutex partsMutex;
     std::vector<FilePart> parts;
-    bool rangesRefused = false;  // a ranged request got the whole file
-    bool plainOnly = false;      // ranged replies keep breaking: one plain reply instead
-    int rangedCuts = 0;          // ranged replies in a row that broke before their body
-    int working = 0;             // connections that will still look for parts
+    bool rangesRefused = false;            // a ranged request got the whole file
+    bool plainOnly = false;                // ranged replies keep breaking: one plain reply instead
+    int rangedCuts = 0;                    // ranged replies in a row that broke before their body
+    int working = 0;                       // connections that will still look for parts
     const Connection* streamer = nullptr;  // the one reading plain replies
     MappedFile file;
     bool fileCreated = false;

@@ -39,8 +39,8 @@ struct ReplyHeader {
     std::optional<int64_t> rangeLast;
     std::optional<int64_t> rangeTotal;
     std::string location;
-    std::string etag;          // as sent, quotes (and a weak W/) included
-    std::string lastModified;  // as sent
+    std::string etag;               // as sent, quotes (and a weak W/) included
+    std::string lastModified;       // as sent
     std::optional<int> retryAfter;  // seconds, when given as a number
     // The server ends the connection after this reply (Connection: close, or
     // HTTP/1.0 without keep-alive).

@@ -42,7 +42,8 @@ std::vector<FilePart> PlanPartsAfterFirst(int64_t total, int connections, int64_
     // The first request already covers more than an even share.
     const int64_t rest = total - firstEnd;
     const int64_t others = static_cast<int64_t>(parts.size()) - 1;
-    const int64_t count = rest <= 0 ? 0 : std::min<int64_t>(others, std::max<int64_t>(1, rest / kSinglePartBelow));
+    const int64_t count =
+        rest <= 0 ? 0 : std::min<int64_t>(others, std::max<int64_t>(1, rest / kSinglePartBelow));
     std::vector<FilePart> planned{FilePart{0, count == 0 ? total : firstEnd, 0}};
     for (int64_t i = 0; i < count; ++i) {
         const int64_t start = firstEnd + i * (rest / count);

@@ -39,7 +39,15 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     double taker = OthersRate(parts, index);
     if (taker <= 0) taker = holder;
     Cut cut{index};
-    if (holder <= 0 && !stalled) {
+    if (stalled) {
+        // A silent holder gives up all it has left, whatever the rates.
+        if (remaining <= 0) return {};
+        cut.at = p.position;
+        cut.gain = silent;
+        cut.race = cut.at < asked || p.holderCloses;
+        return cut;
+    }
+    if (holder <= 0) {
         // Nothing measured yet: halve what the holder has not asked for.
         cut.at = asked + (p.end - asked) / 2;
         if (p.end - cut.at < kSmallestPiece * 2) return {};
