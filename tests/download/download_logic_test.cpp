@@ -10,7 +10,9 @@
 #include "update/download/auto_rename.h"
 #include "update/download/http_request.h"
 #include "update/download/location_resolve.h"
+#include "update/download/file_version.h"
 #include "update/download/part_plan.h"
+#include "update/download/part_schedule.h"
 #include "update/download/task_settings.h"
 
 namespace {
@@ -74,6 +76,17 @@ TEST(RequestLines, ByteForByte) {
              agent +
              "Range: bytes=209715-\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
              "Connection: close\r\n\r\n"},
+        // Bounded ranges on a connection left open; later ones name the
+        // first reply's version.
+        {{"/a/b.bin", "host", "http://host/a", 0, false, 262144, "", true},
+         "GET /a/b.bin HTTP/1.1\r\nHost: host\r\nAccept: */*\r\nReferer: http://host/a\r\n" +
+             agent +
+             "Range: bytes=0-262143\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n\r\n"},
+        {{"/a/b.bin", "host", "http://host/a", 262144, false, 1048576, "\"v1\"", true},
+         "GET /a/b.bin HTTP/1.1\r\nHost: host\r\nAccept: */*\r\nReferer: http://host/a\r\n" +
+             agent +
+             "Range: bytes=262144-1048575\r\nIf-Range: \"v1\"\r\nPragma: no-cache\r\n"
+             "Cache-Control: no-cache\r\n\r\n"},
         {{"http://host/a/b.bin", "host", "ignored", 4096, true},
          "GET http://host/a/b.bin HTTP/1.1\r\nHost: host\r\n" + agent +
              "Proxy-Connection: Keep-Alive\r\n\r\n\r\n"},
@@ -100,6 +113,36 @@ TEST(ReplyHeader, FieldsAndEnd) {
     EXPECT_EQ(reply->location, "/x");
     EXPECT_FALSE(ParseReplyHeader("SSH-2.0-OpenSSH\r\n\r\n"));
     EXPECT_FALSE(ParseReplyHeader("HTTP/1.1 200 OK\r\n\r\n")->contentLength);
+}
+
+TEST(ReplyHeader, ValidatorsRetryAfterAndTheConnectionsEnd) {
+    const auto reply = ParseReplyHeader(
+        "HTTP/1.1 503 Busy\r\nETag: \"abc\"\r\nLast-Modified: Mon, 01 Jan 2024 00:00:00 GMT\r\n"
+        "Retry-After: 3\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->etag, "\"abc\"");
+    EXPECT_EQ(reply->lastModified, "Mon, 01 Jan 2024 00:00:00 GMT");
+    EXPECT_EQ(reply->retryAfter, 3);
+    EXPECT_TRUE(reply->closes);
+    // A date in Retry-After is not a number of seconds.
+    EXPECT_FALSE(ParseReplyHeader("HTTP/1.1 503 Busy\r\nRetry-After: Wed, 21 Oct 2015 07:28:00 "
+                                  "GMT\r\n\r\n")
+                     ->retryAfter);
+    EXPECT_FALSE(ParseReplyHeader("HTTP/1.1 200 OK\r\n\r\n")->closes);
+    EXPECT_TRUE(ParseReplyHeader("HTTP/1.0 200 OK\r\n\r\n")->closes);
+    EXPECT_FALSE(ParseReplyHeader("HTTP/1.0 200 OK\r\nConnection: keep-alive\r\n\r\n")->closes);
+}
+
+TEST(FileVersion, ValidatorsThatDifferAreAnotherVersion) {
+    const FileVersion first{"\"v1\"", "Mon"};
+    EXPECT_TRUE(SameVersion(first, {"\"v1\"", "Tue"}));  // the ETag decides
+    EXPECT_FALSE(SameVersion(first, {"\"v2\"", "Mon"}));
+    EXPECT_FALSE(SameVersion({"", "Mon"}, {"\"v2\"", "Tue"}));
+    EXPECT_TRUE(SameVersion({"", ""}, {"\"v2\"", "Tue"}));  // nothing to tell by
+    EXPECT_TRUE(SameVersion(first, {"", ""}));
+    EXPECT_EQ(IfRangeValue(first), "\"v1\"");
+    EXPECT_EQ(IfRangeValue({"W/\"v1\"", "Mon"}), "Mon");  // a weak ETag may not be used
+    EXPECT_EQ(IfRangeValue({"", ""}), "");
 }
 
 TEST(ReplyHeader, EndsAtTheFirstEmptyLineWithOrWithoutCarriageReturns) {
@@ -282,6 +325,78 @@ TEST(PartPlan, IdleConnectionHalvesTheLargestRemainder) {
     EXPECT_EQ(SplitLargestPart(small), -1);
     small[1].position = 200000 - 40960;
     EXPECT_EQ(SplitLargestPart(small), 2);
+}
+
+TEST(PartPlan, TheFirstPartKeepsWhatTheFirstRequestAskedFor) {
+    // 1.5 MB: an even share is larger than the first request.
+    auto parts = PlanPartsAfterFirst(1500000, 5, 262144);
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[0].end, 300000);
+    // 1 MiB over 5: the first part is the first 256 KiB, four parts share the rest.
+    parts = PlanPartsAfterFirst(1 << 20, 5, 262144);
+    ASSERT_EQ(parts.size(), 5u);
+    EXPECT_EQ(parts[0].end, 262144);
+    EXPECT_EQ(parts[1].start, 262144);
+    EXPECT_EQ(parts[1].end, 458752);
+    EXPECT_EQ(parts[4].end, 1 << 20);
+    // 300 KB: the first request had almost all of it.
+    parts = PlanPartsAfterFirst(300000, 5, 262144);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].start, 262144);
+    EXPECT_EQ(PlanPartsAfterFirst(200000, 5, 262144).size(), 1u);
+}
+
+// Two held parts; the taker looks at the second one.
+std::vector<FilePart> HeldPair(int64_t position, int64_t askedEnd, double rate,
+                               int64_t lastByteNs) {
+    std::vector<FilePart> parts = PlanParts(2000000, 2);
+    parts[0].position = parts[0].end;  // done, at 10 MB/s
+    parts[0].rate = 10e6;
+    parts[1].held = true;
+    parts[1].position = position;
+    parts[1].askedEnd = askedEnd;
+    parts[1].rate = rate;
+    parts[1].lastByteNs = lastByteNs;
+    return parts;
+}
+
+TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
+    ScheduleView view;
+    view.nowNs = 10'000'000'000;
+    view.firstByteDelay = 0.01;
+    // Same rate, nothing asked beyond 1.2 MB: the cut lies where both end
+    // together, past the asked bytes.
+    auto parts = HeldPair(1000000, 1200000, 10e6, view.nowNs);
+    Taken taken = TakePart(parts, view);
+    ASSERT_EQ(taken.part, 2);
+    EXPECT_FALSE(taken.race);
+    EXPECT_EQ(parts[1].end, parts[2].start);
+    // (at - 1e6) / 10e6 = 0.01 + (2e6 - at) / 10e6
+    EXPECT_NEAR(static_cast<double>(parts[2].start), 1550000, 2);
+    // What the holder gets through before the taker's first byte could come
+    // is not worth a cut.
+    parts = HeldPair(1990000, 2000000, 10e6, view.nowNs);
+    EXPECT_EQ(TakePart(parts, view).part, -1);
+    // All asked for, a holder as fast as the others: the asked bytes are left alone.
+    parts = HeldPair(1000000, 2000000, 10e6, view.nowNs);
+    EXPECT_EQ(TakePart(parts, view).part, -1);
+    // All asked for, a holder at 200 B/s: raced from the equal-finish point.
+    parts = HeldPair(1000000, 2000000, 200, view.nowNs);
+    taken = TakePart(parts, view);
+    ASSERT_EQ(taken.part, 2);
+    EXPECT_TRUE(taken.race);
+    EXPECT_LT(parts[2].start, 1000100);
+    // A silent holder gives up everything from its position.
+    parts = HeldPair(1000000, 2000000, 10e6, view.nowNs - 2'000'000'000);
+    taken = TakePart(parts, view);
+    ASSERT_EQ(taken.part, 2);
+    EXPECT_TRUE(taken.race);
+    EXPECT_EQ(parts[2].start, 1000000);
+    EXPECT_TRUE(parts[1].Complete());
+    // A free part comes first.
+    parts = HeldPair(1000000, 2000000, 200, view.nowNs);
+    parts[1].held = false;
+    EXPECT_EQ(TakePart(parts, view).part, 1);
 }
 
 TEST(AutoRename, OneStep) {

@@ -613,7 +613,11 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
             std::lock_guard lock(task.partsMutex);
             task.parts = task.rangesRefused || wire.stream
                              ? PlanParts(total, 1)
-                             : PlanPartsAfterFirst(total, task.param.connections, wire.end);
+                             // A server that sends on past what was asked
+                             // still gets the rest asked of other connections;
+                             // this one drops its socket at its part's end.
+                             : PlanPartsAfterFirst(total, task.param.connections,
+                                                   std::min(wire.end, kFirstAsk));
             if (!task.parts.empty()) {
                 connection.part = 0;
                 FilePart& part = task.parts[0];
@@ -621,7 +625,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
                 part.confirmed = true;
                 part.askedEnd = std::min(part.end, wire.end);
                 part.lastByteNs = NowNs();
-                part.holderCloses = reply.closes;
+                part.holderCloses = reply.closes || wire.end > part.end;
             }
         }
         wire.keptAlive = !reply.closes;
