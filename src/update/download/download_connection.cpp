@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kBufferSize = 20480;
 constexpr int kMaxRedirects = 20;
+// Interim replies (100 Continue, 103 Early Hints) read before the final one.
+constexpr int kMaxInterimReplies = 16;
 constexpr auto kStopLook = std::chrono::milliseconds(10);
 constexpr auto kPaceSlack = std::chrono::milliseconds(20);
 
@@ -28,7 +30,8 @@ struct Stream {
     bool wholeFile = false;  // a 200 reply: the file from its first byte
 };
 
-enum class Opened { kOk, kNetwork, kTooLong, kBadReply };
+// kNetwork may be retried; the others are final (their reason recorded).
+enum class Opened { kOk, kNetwork, kTooLong, kBadReply, kNameFailed };
 enum class Received { kDone, kNetwork, kStopped };
 
 intptr_t Ref(const Connection& connection) {
@@ -44,9 +47,10 @@ bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
     return !task.stop;
 }
 
-// One more attempt after a network failure, after the pause, if any are left.
-bool RetryAfterPause(const DownloadTask& task, int& attempts) {
-    if (++attempts > task.maxRetries) return false;
+// One more attempt after a network failure, after the pause, if any are left;
+// without one, the socket's failure is the reason.
+bool RetryAfterPause(DownloadTask& task, int& attempts, const Stream& stream) {
+    if (++attempts > task.maxRetries) return task.SetFailure(ReasonOf(stream.socket.Failure()));
     return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(task.retryIntervalMs));
 }
 
@@ -93,7 +97,15 @@ Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHea
     stream.pendingUsed = 0;
     stream.wholeFile = false;
     if (!stream.socket.Connect(host, port, task.param.connectTimeout, task.stop)) {
+        const SocketFailure failure = stream.socket.Failure();
         task.Log(3, "connect failed: " + host + ":" + std::to_string(port));
+        // A name the resolver does not know now will not be known in 5 s
+        // either, and the lookup has retried a temporary failure already.
+        if (failure == SocketFailure::kNameNotFound ||
+            failure == SocketFailure::kNameLookupFailed) {
+            task.SetFailure(ReasonOf(failure));
+            return Opened::kNameFailed;
+        }
         return Opened::kNetwork;
     }
     if (!stream.socket.SendAll(request, task.param.sendTimeout, task.stop)) return Opened::kNetwork;
@@ -101,26 +113,44 @@ Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHea
     std::string received;
     char chunk[4096];
     std::size_t headerLength = 0;
+    int interim = 0;
     while (headerLength == 0) {
         const int n =
             stream.socket.Receive(chunk, sizeof chunk, task.param.receiveTimeout, task.stop);
         if (n <= 0) return Opened::kNetwork;
         received.append(chunk, static_cast<std::size_t>(n));
-        if (ClassifyReplyStart(received) == ReplyStart::kNotHttp) {
-            task.Log(3, "the reply is not HTTP");
-            return Opened::kBadReply;
-        }
-        headerLength = ReplyHeaderLength(received);
-        if (headerLength == 0 ? received.size() > kReplyHeaderLimit
-                              : headerLength > kReplyHeaderLimit) {
-            task.Log(3, "reply header too long");
-            return Opened::kTooLong;
+        for (;;) {
+            if (ClassifyReplyStart(received) == ReplyStart::kNotHttp) {
+                task.Log(3, "the reply is not HTTP");
+                task.SetFailure(FailureReason::kNotHttp);
+                return Opened::kBadReply;
+            }
+            headerLength = ReplyHeaderLength(received);
+            if (headerLength == 0 ? received.size() > kReplyHeaderLimit
+                                  : headerLength > kReplyHeaderLimit) {
+                task.Log(3, "reply header too long");
+                task.SetFailure(FailureReason::kHeaderTooLong);
+                return Opened::kTooLong;
+            }
+            // An interim reply comes before the final one: skipped.
+            if (headerLength == 0 ||
+                !IsInterimReply(std::string_view(received).substr(0, headerLength)))
+                break;
+            if (++interim > kMaxInterimReplies) {
+                task.SetFailure(FailureReason::kHeaderTooLong);
+                return Opened::kTooLong;
+            }
+            task.Log(2, received.substr(0, headerLength));
+            received.erase(0, headerLength);
+            headerLength = 0;
+            if (received.empty()) break;
         }
     }
     task.Log(2, received.substr(0, headerLength));
     auto parsed = ParseReplyHeader(std::string_view(received).substr(0, headerLength));
     if (!parsed) {
         task.Log(3, "malformed status line");
+        task.SetFailure(FailureReason::kNotHttp);
         return Opened::kBadReply;
     }
     reply = std::move(*parsed);
@@ -128,6 +158,7 @@ Opened OpenStream(DownloadTask& task, Stream& stream, int64_t position, ReplyHea
     // disagree would put foreign bytes into the file or cut it.
     if (reply.transferEncoding || reply.lengthInvalid) {
         task.Log(3, "a body framed by Transfer-Encoding, or Content-Length lines that disagree");
+        task.SetFailure(FailureReason::kUnsupportedFraming);
         return Opened::kBadReply;
     }
     stream.pending = received.substr(headerLength);
@@ -152,10 +183,11 @@ bool ApplyRedirect(DownloadTask& task, const std::string& location) {
     const auto target = ResolveLocation(task.currentAddress, location);
     if (!target) {
         task.Log(3, "unusable Location");
-        return false;
+        return task.SetFailure(FailureReason::kBadRedirect);
     }
     auto parts = SplitAddress(*target);
-    if (!parts || parts->protocol != Protocol::kHttp) return false;
+    if (!parts || parts->protocol != Protocol::kHttp)
+        return task.SetFailure(FailureReason::kBadRedirect);
     const bool viaProxy = !task.settings.proxy.empty();
     if (!viaProxy) {
         task.connectHost = parts->hostName;
@@ -182,17 +214,19 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
             auto free = FreeName(wanted, LocalFileExists);
             if (!free) {
                 task.Log(3, "no free file name");
-                return false;
+                return task.SetFailure(FailureReason::kNoFreeName);
             }
             std::memcpy(task.localPath, free->c_str(), free->size() + 1);
         } else if (answer != 2) {
-            return false;
+            return task.SetFailure(FailureReason::kFileExists);
         }
     }
     std::lock_guard lock(task.partsMutex);
     if (!task.file.Create(task.localPath, total)) {
         task.Log(3, std::string("cannot create ") + task.localPath);
-        return false;
+        return task.SetFailure(task.file.LastCreateFailedForRoom()
+                                   ? FailureReason::kDiskFull
+                                   : FailureReason::kCannotCreateFile);
     }
     task.fileCreated = true;
     return true;
@@ -202,36 +236,39 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
 bool OpenFirst(DownloadTask& task, Connection& connection, Stream& stream, int& attempts) {
     if (task.address.protocol != Protocol::kHttp || (task.param.mode & kModeUpload) != 0) {
         task.Log(3, "only HTTP downloads are supported");
-        return false;
+        return task.SetFailure(FailureReason::kUnsupportedAddress);
     }
     int redirects = 0;
     for (;;) {
         ReplyHeader reply;
         const Opened opened = OpenStream(task, stream, 0, reply);
         if (opened == Opened::kNetwork) {
-            if (!RetryAfterPause(task, attempts)) return false;
+            if (!RetryAfterPause(task, attempts, stream)) return false;
             continue;
         }
         if (opened != Opened::kOk) return false;
         if (reply.status == 301 || reply.status == 302) {
-            if (reply.location.empty() || ++redirects > kMaxRedirects) return false;
+            if (reply.location.empty()) return task.SetFailure(FailureReason::kBadRedirect);
+            if (++redirects > kMaxRedirects)
+                return task.SetFailure(FailureReason::kTooManyRedirects);
             if (!ApplyRedirect(task, reply.location)) return false;
             continue;
         }
-        if (reply.status != 200 && reply.status != 206) return false;
+        if (reply.status != 200 && reply.status != 206)
+            return task.SetFailure(FailureReason::kStatus, reply.status);
         int64_t total = 0;
         if (reply.status == 200) {
-            if (!reply.contentLength) return false;
+            if (!reply.contentLength) return task.SetFailure(FailureReason::kNoLength);
             total = *reply.contentLength;
         } else {
             // A range to a request without one: the size is the range's total.
             if (!RangeReplyFits(reply, 0, 0)) {
                 task.Log(3, "a 206 without a usable Content-Range");
-                return false;
+                return task.SetFailure(FailureReason::kBadRange);
             }
             total = *reply.rangeTotal;
         }
-        if (total > INT32_MAX) return false;
+        if (total > INT32_MAX) return task.SetFailure(FailureReason::kFileTooLarge);
         stream.position = 0;
         task.total = total;
         {
@@ -271,7 +308,7 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
         ReplyHeader reply;
         const Opened opened = OpenStream(task, stream, position, reply);
         if (opened == Opened::kNetwork) {
-            if (!RetryAfterPause(task, attempts)) return false;
+            if (!RetryAfterPause(task, attempts, stream)) return false;
             continue;
         }
         if (opened != Opened::kOk) return false;
@@ -281,14 +318,17 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
             // would land in the file as if they belonged there.
             if (!RangeReplyFits(reply, position, total)) {
                 task.Log(3, "Content-Range does not match the requested range of this file");
-                return false;
+                const bool otherSize = reply.rangeTotal && *reply.rangeTotal != total;
+                return task.SetFailure(otherSize ? FailureReason::kFileChanged
+                                                 : FailureReason::kBadRange);
             }
             stream.position = position;
             std::lock_guard lock(task.partsMutex);
             task.parts[connection.part].confirmed = true;
             return true;
         }
-        if (reply.status != 200 || reply.contentLength != total) return false;
+        if (reply.status != 200) return task.SetFailure(FailureReason::kStatus, reply.status);
+        if (reply.contentLength != total) return task.SetFailure(FailureReason::kFileChanged);
         // The whole file again: the server ignores ranges. The stream begins
         // at the file's first byte whatever was asked for; one connection reads
         // the file on, and the others give their parts to it.
@@ -297,7 +337,8 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
         {
             std::lock_guard lock(task.partsMutex);
             if (position > 0) task.rangesRefused = true;
-            if (task.streamOwner != nullptr && task.streamOwner != &connection) return false;
+            if (task.streamOwner != nullptr && task.streamOwner != &connection)
+                return task.SetFailure(FailureReason::kRangesRefused);
             task.streamOwner = &connection;
             task.parts[connection.part].confirmed = true;
         }
@@ -306,7 +347,7 @@ bool OpenForPart(DownloadTask& task, Connection& connection, Stream& stream, int
             std::lock_guard lock(task.partsMutex);
             if (task.streamOwner == &connection) task.streamOwner = nullptr;
         }
-        if (!RetryAfterPause(task, attempts)) return false;
+        if (!RetryAfterPause(task, attempts, stream)) return false;
     }
 }
 
@@ -317,6 +358,7 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     if (!task.file.Reserve(bufferStart, used)) {
         // A full disk: a file error, which ends the task as a failure.
         task.Log(3, "no room on the disk for the file");
+        task.SetFailure(FailureReason::kDiskFull);
         task.Fail();
         used = 0;
         return;
@@ -491,7 +533,7 @@ bool Work(DownloadTask& task, Connection& connection) {
                 std::lock_guard lock(task.partsMutex);
                 if (task.streamOwner == &connection) task.streamOwner = nullptr;
             }
-            if (!RetryAfterPause(task, attempts)) return false;
+            if (!RetryAfterPause(task, attempts, stream)) return false;
             if (!OpenForPart(task, connection, stream, attempts)) return false;
             continue;
         }
@@ -529,6 +571,7 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         task.PostEvent(DownloadEvent::kConnectionStarted, Ref(connection), 0, 0);
         ended = Work(task, connection);
     } catch (...) {
+        task.SetFailure(FailureReason::kInternalError);
         task.Fail();
     }
     int64_t reached = 0;

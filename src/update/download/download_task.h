@@ -15,6 +15,7 @@
 
 #include "update/download/address_split.h"
 #include "update/download/auto_rename.h"
+#include "update/download/failure_reason.h"
 #include "update/download/mapped_file.h"
 #include "update/download/part_plan.h"
 #include "update/download/task_settings.h"
@@ -91,6 +92,10 @@ struct DownloadTask {
     std::atomic<bool> succeeded{false};
     std::shared_ptr<DownloadSlot> slot;
 
+    // Why the task failed: the first failure decided is kept.
+    std::mutex failureMutex;
+    TaskFailure failure;
+
     void Post(TaskMessage message);
     void PostEvent(DownloadEvent event, intptr_t a, int64_t value, intptr_t extra);
     void Log(int level, std::string line);
@@ -99,6 +104,9 @@ struct DownloadTask {
     // The task cannot succeed any more: every connection stops, and the task
     // ends as a failed download.
     void Fail();
+    // Records why the task cannot go on, unless a reason is already recorded;
+    // returns false, for the connection's "return SetFailure(...)".
+    bool SetFailure(FailureReason reason, int status = 0);
     intptr_t Reference() { return reinterpret_cast<intptr_t>(this); }
 };
 
