@@ -41,7 +41,7 @@ std::string FailureText(const TaskFailure& failure) {
         case FailureReason::kNameNotResolved:
             return "name not resolved";
         case FailureReason::kNameLookupFailed:
-            return "name lookup failed (no answer from the resolver)";
+            return "name lookup failed (the name server failed or did not answer)";
         case FailureReason::kConnectionRefused:
             return "connection refused";
         case FailureReason::kConnectTimedOut:
