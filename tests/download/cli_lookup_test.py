@@ -107,11 +107,17 @@ def start_fault_server(fault_server, root, work):
         return server, f.read().strip()
 
 
+# ThreadSanitizer waits a second at every exit for threads that still run,
+# which is its own time, not the program's.
+CHILD_ENV = dict(os.environ, TSAN_OPTIONS=(os.environ.get("TSAN_OPTIONS", "") +
+                                           " atexit_sleep_ms=0").strip())
+
+
 def run_to_end(tool, address, local, connections, limit):
     began = time.monotonic()
     try:
         done = subprocess.run([tool, address, local, "--connections", str(connections)],
-                              capture_output=True, timeout=limit + 10)
+                              capture_output=True, timeout=limit + 10, env=CHILD_ENV)
     except subprocess.TimeoutExpired:
         return None, "", limit + 10
     return done.returncode, done.stderr.decode(errors="replace"), time.monotonic() - began
@@ -119,7 +125,7 @@ def run_to_end(tool, address, local, connections, limit):
 
 def stop_during_lookup(tool, address, local, connections, sig, wait_for_file):
     process = subprocess.Popen([tool, address, local, "--connections", str(connections)],
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=CHILD_ENV)
     if wait_for_file:
         deadline = time.monotonic() + 10
         while not os.path.exists(local) and time.monotonic() < deadline:
