@@ -16,6 +16,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "update/download/address_split.h"
@@ -85,7 +86,12 @@ void StopOnSignal(Download* download, sigset_t signals) {
         }
         // Release waits up to stopWait for the connections: on a thread of its
         // own, so that the limit here holds whatever it waits for.
-        std::thread releaser([download] { download->Release(); });
+        std::thread releaser;
+        try {
+            releaser = std::thread([download] { download->Release(); });
+        } catch (const std::system_error&) {
+            download->Release();  // no thread to be had: the wait here then
+        }
         std::unique_lock lock(endMutex);
         if (!endSignal.wait_for(lock, kStopLimit, [] { return ended; })) {
             if (!savedAs.empty()) RemoveLocalFile(savedAs);
@@ -94,7 +100,7 @@ void StopOnSignal(Download* download, sigset_t signals) {
             _exit(128 + signal);
         }
         lock.unlock();
-        releaser.join();
+        if (releaser.joinable()) releaser.join();
         return;
     }
 }
