@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -79,6 +80,7 @@ struct Recorder {
     bool ended = false;
     bool succeeded = false;
     int32_t endValue = -1;
+    TaskFailure failure;
     std::string pathInUse;
     int32_t answer18 = 0;
     std::string rewrittenPath;  // written into the task's buffer with answer 2
@@ -96,6 +98,7 @@ int32_t Record(int32_t number, intptr_t a, int32_t value, intptr_t extra, intptr
     if (event == DownloadEvent::kTaskEnded) {
         recorder.ended = true;
         recorder.succeeded = TaskSucceeded(task);
+        recorder.failure = FailureOf(task);
         recorder.endValue = value;
         recorder.signal.notify_all();
     }
@@ -111,6 +114,7 @@ class DownloadTest : public testing::Test {
         recorder.ended = false;
         recorder.succeeded = false;
         recorder.endValue = -1;
+        recorder.failure = {};
         recorder.pathInUse.clear();
         recorder.answer18 = 0;
         recorder.rewrittenPath.clear();
@@ -160,6 +164,23 @@ class DownloadTest : public testing::Test {
     Download download;
 };
 
+std::string LoggedRequests(const std::string& pathPrefix) {
+    const std::string log = ReadFile(TAVELO_SERVER_LOG);
+    std::string found;
+    for (std::size_t at = log.find("GET " + pathPrefix); at != std::string::npos;
+         at = log.find("GET " + pathPrefix, at + 1)) {
+        found += log.substr(at, log.find("\r\n\r\n", at) + 4 - at) + "|";
+    }
+    return found;
+}
+
+int CountOf(const std::string& text, const std::string& piece) {
+    int count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
 struct ModeCase {
     const char* mode;
     const char* file;
@@ -170,6 +191,7 @@ struct ModeCase {
     int receiveTimeoutMs = 500;
     int retryMs = 20;
     int endWithinMs = 30000;
+    const char* addressTail = "";  // written after the file's name in the address
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) {
@@ -179,8 +201,11 @@ void PrintTo(const ModeCase& c, std::ostream* out) {
 std::string ModeCaseName(const testing::TestParamInfo<ModeCase>& info) {
     std::string file = info.param.file;
     file = file.substr(0, file.find('.'));
-    return std::string(info.param.mode) + "_" + std::to_string(info.param.connections) + "_" +
-           file + (info.param.retryMs > 20 ? "_updatepause" : "");
+    std::string name =
+        std::string(info.param.mode) + "_" + std::to_string(info.param.connections) + "_" + file;
+    if (info.param.retryMs > 20) name += "_updatepause";
+    if (*info.param.addressTail != '\0') name += "_with_fragment";
+    return name;
 }
 
 class ServerModes : public DownloadTest, public testing::WithParamInterface<ModeCase> {};
@@ -193,10 +218,14 @@ TEST_P(ServerModes, CompleteFileOrFailureWithoutFile) {
     download.SetRetryPolicy(c.retryMs, 5);
     const std::string served = ServeCopy(c.file);
     const std::string local = OutPath(OwnName());
-    ASSERT_TRUE(Start(Url(c.mode, served), local, c.connections));
+    ASSERT_TRUE(Start(Url(c.mode, served) + c.addressTail, local, c.connections));
     ASSERT_TRUE(WaitForEnd(milliseconds(c.endWithinMs)));
     const std::string source = ReadFile(ServedFile(served));
     EXPECT_EQ(recorder.succeeded, c.complete);
+    EXPECT_EQ(recorder.failure.reason == FailureReason::kNone, c.complete);
+    // A fragment is the reader's: no request carries it.
+    EXPECT_EQ(LoggedRequests("/" + std::string(c.mode) + "/" + served).find('#'),
+              std::string::npos);
     if (recorder.succeeded) {
         EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(source));
         EXPECT_EQ(recorder.endValue, static_cast<int32_t>(source.size()));
@@ -273,24 +302,93 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"rangecut", "random_1m.bin", 1, true, 20000, 5000, 8000},
                     ModeCase{"changedetag", "random_1m.bin", 5, false},
                     ModeCase{"changedifrange", "random_1m.bin", 5, false},
-                    ModeCase{"changedlastmod", "random_1m.bin", 5, false}),
+                    ModeCase{"changedlastmod", "random_1m.bin", 5, false},
+                    ModeCase{"interim100", "random_1m.bin", 5, true},
+                    ModeCase{"interim100", "random_1m.bin", 1, true},
+                    ModeCase{"interim103", "random_1m.bin", 5, true},
+                    ModeCase{"interimkept", "random_1m.bin", 5, true},
+                    ModeCase{"interimkept", "random_1m.bin", 1, true},
+                    ModeCase{"leadingzeros", "random_1m.bin", 5, true},
+                    ModeCase{"leadingzeros", "random_1m.bin", 1, true},
+                    ModeCase{"normal", "random_1m.bin", 5, true, 500, 20, 30000, "#x"},
+                    ModeCase{"redirect", "random_1m.bin", 5, true, 500, 20, 30000, "#a/b#c"},
+                    ModeCase{"error503", "random_1m.bin", 5, false}),
     ModeCaseName);
 
-std::string LoggedRequests(const std::string& pathPrefix) {
-    const std::string log = ReadFile(TAVELO_SERVER_LOG);
-    std::string found;
-    for (std::size_t at = log.find("GET " + pathPrefix); at != std::string::npos;
-         at = log.find("GET " + pathPrefix, at + 1)) {
-        found += log.substr(at, log.find("\r\n\r\n", at) + 4 - at) + "|";
+// Each failure ends the task with the reason where it was decided, within its
+// time: a name that does not resolve is not retried for minutes.
+TEST_F(DownloadTest, FailuresSayWhy) {
+    struct Case {
+        std::string address;  // a mode of the fault server, or a whole address
+        int connections;
+        FailureReason reason;
+        int status;
+        int retryIntervalMs;  // the pause between attempts (5 of them, or 999 with 5000)
+        milliseconds within;
+        const char* file = "random_100000.bin";  // one the first request does not cover whole
+    };
+    const std::string file = "/random_100000.bin";
+    const std::vector<Case> cases = {
+        {"notfound", 5, FailureReason::kStatus, 404, 20, milliseconds(5000)},
+        // Every reply a 503 with Retry-After: 1, waited for five times.
+        {"error503", 5, FailureReason::kStatus, 503, 20, milliseconds(8000)},
+        {"redirectloop", 1, FailureReason::kTooManyRedirects, 0, 20, milliseconds(5000)},
+        {"redirecthttps", 1, FailureReason::kBadRedirect, 0, 20, milliseconds(5000)},
+        {"junk", 1, FailureReason::kNotHttp, 0, 20, milliseconds(5000)},
+        {"status2000", 1, FailureReason::kNotHttp, 0, 20, milliseconds(5000)},
+        {"nolength", 1, FailureReason::kNoLength, 0, 20, milliseconds(5000)},
+        {"bigheader", 1, FailureReason::kHeaderTooLong, 0, 20, milliseconds(5000)},
+        {"chunked", 1, FailureReason::kUnsupportedFraming, 0, 20, milliseconds(5000)},
+        {"changed", 5, FailureReason::kFileChanged, 0, 20, milliseconds(5000), "random_1m.bin"},
+        {"shiftrange", 5, FailureReason::kBadRange, 0, 20, milliseconds(5000)},
+        {"stall", 1, FailureReason::kReceiveTimedOut, 0, 20, milliseconds(10000)},
+        {"http://127.0.0.1:1/x.bin", 1, FailureReason::kConnectionRefused, 0, 20,
+         milliseconds(5000)},
+        {"ftp://127.0.0.1/x.bin", 1, FailureReason::kUnsupportedAddress, 0, 20, milliseconds(5000)},
+        // The real pause and count: a name is never retried that way.
+        {"http://nosuch.invalid/x.bin", 1, FailureReason::kNameNotResolved, 0, 5000,
+         milliseconds(10000)},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        settings.numbers.receiveTimeout = 300;
+        download.SetRetryPolicy(c.retryIntervalMs, c.retryIntervalMs == 5000 ? 999 : 5);
+        const bool whole = c.address.find("://") != std::string::npos;
+        const std::string address = whole ? c.address : Url(c.address, c.file);
+        const std::string local = OutPath(OwnName());
+        const auto began = Clock::now();
+        ASSERT_TRUE(Start(address, local, c.connections)) << address;
+        ASSERT_TRUE(WaitForEnd(c.within + milliseconds(2000))) << address;
+        const auto took = Clock::now() - began;
+        WaitUntilIdle();
+        EXPECT_FALSE(recorder.succeeded) << address;
+        EXPECT_FALSE(LocalFileExists(local)) << address;
+        EXPECT_LT(took, c.within) << address;
+        const TaskFailure failure = recorder.failure;
+        if (c.reason == FailureReason::kNameNotResolved) {
+            // A resolver that cannot answer at all says "lookup failed".
+            EXPECT_TRUE(failure.reason == FailureReason::kNameNotResolved ||
+                        failure.reason == FailureReason::kNameLookupFailed)
+                << FailureText(failure);
+        } else {
+            EXPECT_EQ(FailureText(failure), FailureText({c.reason, c.status})) << address;
+        }
     }
-    return found;
 }
 
-int CountOf(const std::string& text, const std::string& piece) {
-    int count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
+TEST(FailureText, SaysWhy) {
+    EXPECT_EQ(FailureText({FailureReason::kStatus, 503}), "status 503 from the server");
+    EXPECT_EQ(FailureText({FailureReason::kNameNotResolved, 0}), "name not resolved");
+    EXPECT_EQ(FailureText({FailureReason::kConnectionRefused, 0}), "connection refused");
+    EXPECT_EQ(FailureText({FailureReason::kFileChanged, 0}), "file changed on the server");
+    EXPECT_EQ(FailureText({FailureReason::kDiskFull, 0}), "disk full");
+    EXPECT_EQ(FailureText({FailureReason::kNotHttp, 0}), "not an HTTP reply");
+    EXPECT_EQ(FailureText({FailureReason::kTooManyRedirects, 0}), "too many redirects");
+    // Every reason has a text of its own.
+    std::set<std::string> texts;
+    for (int r = 0; r <= static_cast<int>(FailureReason::kIncomplete); ++r)
+        texts.insert(FailureText({static_cast<FailureReason>(r), 0}));
+    EXPECT_EQ(texts.size(), static_cast<std::size_t>(FailureReason::kIncomplete) + 1);
 }
 
 // The ranges asked for, as [first, last + 1) pairs, in the order logged.
@@ -397,6 +495,7 @@ TEST_F(DownloadTest, AFullDiskIsAFileErrorWithoutAFile) {
     WaitUntilIdle();
     EXPECT_FALSE(recorder.succeeded);
     EXPECT_EQ(recorder.endValue, 1 << 20);
+    EXPECT_EQ(FailureText(recorder.failure), "disk full");
     EXPECT_FALSE(LocalFileExists(local));
     // What fits is still fetched there.
     SetUp();
@@ -441,6 +540,7 @@ TEST_F(DownloadTest, AnExceptionInATaskOrConnectionThreadFailsTheTask) {
         if (failed) {
             ++fired;
             EXPECT_FALSE(recorder.succeeded) << n;
+            EXPECT_NE(recorder.failure.reason, FailureReason::kNone) << n;
             EXPECT_FALSE(LocalFileExists(local)) << n;
         } else {
             EXPECT_TRUE(recorder.succeeded) << n;
@@ -560,6 +660,7 @@ TEST_F(DownloadTest, ReleaseStopsPromptlyAndLeavesNoFile) {
     ASSERT_TRUE(WaitForEnd(milliseconds(2000)));
     EXPECT_LT(Clock::now() - released, milliseconds(500));
     EXPECT_FALSE(recorder.succeeded);
+    EXPECT_EQ(recorder.failure.reason, FailureReason::kStopped);
     EXPECT_GE(recorder.endValue, 100000);
     EXPECT_LT(recorder.endValue, 1 << 20);
     WaitUntilIdle();
@@ -625,6 +726,13 @@ TEST_F(DownloadTest, RefusedAddressesAndPaths) {
     EXPECT_FALSE(download.AddTask(settings.View()));
     settings.address = "http://127.0.0.1";
     EXPECT_FALSE(download.AddTask(settings.View()));
+    // User information is refused at once: it would be looked up as part of
+    // the name, and the password would travel in clear text.
+    for (const std::string& address : {"http://u:p@127.0.0.1:" + Port() + "/normal/small_5000.bin",
+                                       "http://u@127.0.0.1:" + Port() + "/normal/small_5000.bin"}) {
+        settings.address = address;
+        EXPECT_FALSE(download.AddTask(settings.View())) << address;
+    }
     EXPECT_FALSE(download.HoldsTask());
 
     ASSERT_TRUE(Start(Url("normal", "small_5000.bin"), fits, 1));

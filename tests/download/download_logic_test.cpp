@@ -32,7 +32,13 @@ TEST(AddressSplit, Table) {
         {"http://127.0.0.1/Tavelo.exe", true, Protocol::kHttp, "127.0.0.1", "127.0.0.1", 80,
          "/Tavelo.exe"},
         {"HTTP://Host:8080/a/b?c=d#e", true, Protocol::kHttp, "Host:8080", "Host", 8080,
-         "/a/b?c=d#e"},
+         "/a/b?c=d"},
+        {"http://h/file.bin#x", true, Protocol::kHttp, "h", "h", 80, "/file.bin"},
+        {"http://h/#x/y", true, Protocol::kHttp, "h", "h", 80, "/"},
+        {"http://h#x/y", false},
+        {"http://u:p@h/x", false},
+        {"http://u@h:8080/x", false},
+        {"http://h/a@b", true, Protocol::kHttp, "h", "h", 80, "/a@b"},
         {"ftp://files.example/pub/x.zip", true, Protocol::kFtp, "files.example", "files.example",
          21, "/pub/x.zip"},
         {"Mms://media.example/live", true, Protocol::kMms, "media.example", "media.example", 1755,
@@ -204,6 +210,12 @@ TEST(ReplyHeader, LengthsFramingAndRanges) {
         {"Content-Length: 5\r\nContent-Length: 5\r\n", false, false, 5, {}, {}, {}},
         {"Content-Length: 5\r\nContent-Length: 9\r\n", true, false, 9, {}, {}, {}},
         {"Content-Length: 5x\r\n", true, false, {}, {}, {}, {}},
+        {"Content-Length: 00000000000001048576\r\n", false, false, 1048576, {}, {}, {}},
+        {"Content-Length: 0\r\n", false, false, 0, {}, {}, {}},
+        {"Content-Length: 000\r\n", false, false, 0, {}, {}, {}},
+        {"Content-Length: 1000000000000000000\r\n", true, false, {}, {}, {}, {}},
+        {"Content-Length: 999999999999999999\r\n", false, false, 999999999999999999, {}, {}, {}},
+        {"Content-Range: bytes 0010-0019/000100\r\n", false, false, {}, 10, 19, 100},
         {"Transfer-Encoding: chunked\r\n", false, true, {}, {}, {}, {}},
         {"transfer-encoding: gzip\r\nContent-Length: 5\r\n", false, true, 5, {}, {}, {}},
         {"Content-Range: bytes 10-19/100\r\n", false, false, {}, 10, 19, 100},
@@ -221,6 +233,24 @@ TEST(ReplyHeader, LengthsFramingAndRanges) {
         EXPECT_EQ(reply->rangeLast, c.last) << c.lines;
         EXPECT_EQ(reply->rangeTotal, c.total) << c.lines;
     }
+}
+
+TEST(ReplyHeader, InterimRepliesTable) {
+    const struct {
+        const char* header;
+        bool interim;
+    } cases[] = {
+        {"HTTP/1.1 100 Continue\r\n\r\n", true},
+        {"HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload\r\n\r\n", true},
+        {"HTTP/1.1 102\n\n", true},
+        {"HTTP/1.1 199 Whatever\r\n\r\n", true},
+        {"HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\n", false},
+        {"HTTP/1.1 200 OK\r\n\r\n", false},
+        {"HTTP/1.1 1000 Continue\r\n\r\n", false},
+        {"garbage 100 Continue\r\n\r\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsInterimReply(c.header), c.interim) << c.header;
 }
 
 TEST(ReplyHeader, OnlyHttpMayBegin) {

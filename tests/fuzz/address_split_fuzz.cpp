@@ -1,5 +1,5 @@
 // The download engine's address split: any bytes split into parts that give
-// the address back, or are refused.
+// the address back up to its fragment, or are refused.
 #include <cctype>
 #include <cstdint>
 
@@ -26,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(StartsWithNoCase(address, scheme), "the scheme is the one written");
     Check(!StartsWithNoCase(address, "https://"), "https is refused");
     Check(!parts->path.empty() && parts->path[0] == '/', "the path begins with a slash");
-    Check(address.substr(scheme.size()) == parts->hostPart + parts->path,
-          "host part and path give the address back");
+    const std::string_view beforeFragment = address.substr(0, address.find('#'));
+    Check(beforeFragment.substr(scheme.size()) == parts->hostPart + parts->path,
+          "host part and path give the address back up to its fragment");
+    Check(parts->path.find('#') == std::string::npos, "no fragment in the path");
+    Check(parts->hostPart.find('@') == std::string::npos, "no user information in the host");
     Check(parts->port >= 1, "a real port");
     Check(parts->hostPart.rfind(parts->hostName, 0) == 0, "the host name begins the host part");
     return 0;

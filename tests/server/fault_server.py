@@ -23,6 +23,7 @@ Modes:
   noranges      always 200 with the whole file
   notfound      404 with the body "<html><body>404 Not Found</body></html>"
   error502      502 with an HTML body
+  error503      503 with an HTML body and Retry-After: 1
   nolength      200 without Content-Length: the body, then close
   redirect      302 with Location: /normal/<same file>
   redirectloop  302 with Location: itself
@@ -58,6 +59,12 @@ Modes:
   bodyonly      the file's bytes with no header at all, then close
   lfonly        as normal, but every header line ends in a bare LF
   status2000    as normal, but the status line reads "HTTP/1.1 2000 OK"
+  interim100    as normal, each reply preceded by "HTTP/1.1 100 Continue" (in a
+                packet of its own, then the final reply after 20 ms)
+  interim103    as normal, each reply preceded by two "103 Early Hints" replies
+                with Link lines, in the same packet as the final reply
+  leadingzeros  as normal, with every number of Content-Length and
+                Content-Range padded with zeros to 20 digits
 
 Modes that keep the connection alive (HTTP/1.1 persistent connections,
 pipelined requests answered in order; "Connection: close" only when the
@@ -87,6 +94,8 @@ request asks for it) and send ETag and Last-Modified:
   changedifrange  the same, but If-Range is honoured: a validator that is not
                 the other version's gets 200 with the whole other version
   changedlastmod  as changedetag with Last-Modified only (no ETag)
+  interimkept   as keepalive, each reply preceded by "100 Continue" (a packet
+                of its own, 10 ms before the rest) and a "103 Early Hints"
 """
 import argparse
 import os
@@ -99,13 +108,14 @@ import time
 
 NOT_FOUND_BODY = b"<html><body>404 Not Found</body></html>"
 BAD_GATEWAY_BODY = b"<html><body>502 Bad Gateway</body></html>"
+UNAVAILABLE_BODY = b"<html><body>503 Service Unavailable</body></html>"
 HEADER_LIMIT = 65536
 REASONS = {200: "OK", 206: "Partial Content", 301: "Moved Permanently", 302: "Found",
            303: "See Other", 307: "Temporary Redirect", 308: "Permanent Redirect",
            404: "Not Found", 416: "Range Not Satisfiable", 429: "Too Many Requests",
            502: "Bad Gateway", 503: "Service Unavailable"}
 KEEP_ALIVE_MODES = {"keepalive", "overrun", "shortidle", "trickle", "stallbody", "limitconn",
-                    "rangecut", "changedetag", "changedifrange", "changedlastmod"}
+                    "rangecut", "changedetag", "changedifrange", "changedlastmod", "interimkept"}
 STATUS_AT = re.compile(r"status(\d{3})at(\d+)")
 MIRROR = re.compile(r"mirror(30[12378])")
 FIRST_VERSION = ('"v1"', "Mon, 01 Jan 2024 00:00:00 GMT")
@@ -224,7 +234,7 @@ def send_body(conn, body, slow):
 
 def serve_file(conn, method, data, headers, mode):
     size = len(data)
-    ignores_ranges = mode in ("noranges", "cutonce", "chunked", "chunkedlength")
+    ignores_ranges = mode in ("noranges", "cutonce", "chunked", "chunkedlength", "nolength")
     wanted = byte_range(headers, size) if not ignores_ranges else None
     if mode == "changed" and wanted is not None and wanted != "bad" and wanted[0] > 0:
         data = changed_version(data)
@@ -243,11 +253,15 @@ def serve_file(conn, method, data, headers, mode):
         if mode == "shiftrange":
             start = min(start + 100, size)
         status = 206
-        extra.append(("Content-Range", "bytes %d-%d/%d" % (start, end - 1, size)))
+        number = "%020d" if mode == "leadingzeros" else "%d"
+        extra.append(("Content-Range", ("bytes %s-%s/%s" % (number, number, number))
+                      % (start, end - 1, size)))
     body = data[start:end]
     head = [("Content-Type", "application/octet-stream")] + extra
     if mode in ("nolength", "chunked"):
         head = [("Content-Type", "application/octet-stream")]
+    elif mode == "leadingzeros":
+        head.append(("Content-Length", "%020d" % len(body)))
     else:
         head.append(("Content-Length", str(len(body))))
     if mode in ("chunked", "chunkedlength"):
@@ -262,6 +276,12 @@ def serve_file(conn, method, data, headers, mode):
         raw = raw.replace(b"\r\n", b"\n")
     if mode == "status2000":
         raw = raw.replace(b"HTTP/1.1 %d " % status, b"HTTP/1.1 %d0 " % status, 1)
+    if mode == "interim100":
+        conn.sendall(b"HTTP/1.1 100 Continue\r\n\r\n")
+        time.sleep(0.02)
+    if mode == "interim103":
+        hints = b"HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n"
+        raw = hints + hints + raw
     conn.sendall(raw)
     if method == "HEAD":
         return
@@ -344,7 +364,12 @@ def serve_kept(conn, method, data, headers, mode, name):
     if mode == "rangecut" and wanted is not None:
         conn.sendall(reply_head(status, head, True))
         return False
-    conn.sendall(reply_head(status, head, close or mode == "overrun"))
+    raw = reply_head(status, head, close or mode == "overrun")
+    if mode == "interimkept":
+        conn.sendall(b"HTTP/1.1 100 Continue\r\n\r\n")
+        time.sleep(0.01)
+        raw = b"HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n" + raw
+    conn.sendall(raw)
     if method == "HEAD":
         return not close
     if mode == "overrun":
@@ -454,6 +479,11 @@ class Handler(socketserver.BaseRequestHandler):
                                               ("Content-Length", str(len(BAD_GATEWAY_BODY)))])
                              + BAD_GATEWAY_BODY)
                 return
+            if mode == "error503":
+                conn.sendall(reply_head(503, [("Content-Type", "text/html"), ("Retry-After", "1"),
+                                              ("Content-Length", str(len(UNAVAILABLE_BODY)))])
+                             + UNAVAILABLE_BODY)
+                return
             local = file_for(name)
             if local is None or mode not in MODES:
                 conn.sendall(reply_head(404, [("Content-Type", "text/html"),
@@ -493,7 +523,7 @@ MODES = {"normal", "noranges", "nolength", "redirect", "redirectloop", "bigheade
          "shiftrange", "slow", "cutnoranges", "chunked", "chunkedlength", "twolengths",
          "partialfirst", "changed", "redirectcr", "redirectlf", "redirectspace",
          "redirectschemerel", "redirectrelative", "redirectabsolute", "redirecthttps", "junk",
-         "bodyonly", "lfonly", "status2000"}
+         "bodyonly", "lfonly", "status2000", "interim100", "interim103", "leadingzeros"}
 
 
 class Server(socketserver.ThreadingTCPServer):

@@ -41,17 +41,47 @@ std::optional<std::pair<std::string, uint16_t>> SplitHostPort(std::string_view h
     return std::pair{std::string(hostPart.substr(0, colon)), static_cast<uint16_t>(port)};
 }
 
-std::optional<AddressParts> SplitAddress(std::string_view address) {
+std::string_view WithoutFragment(std::string_view address) {
+    return address.substr(0, address.find('#'));
+}
+
+namespace {
+
+// The host part: from after the scheme's "//" to the next "/", if one follows.
+std::optional<std::string_view> HostPartOf(std::string_view address, const Scheme& scheme) {
+    const std::string_view rest = address.substr(scheme.prefix.size());
+    const std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    return rest.substr(0, slash);
+}
+
+}  // namespace
+
+bool HasUserInfo(std::string_view address) {
+    address = WithoutFragment(address);
     for (const Scheme& scheme : kSchemes) {
         if (!StartsWithNoCase(address, scheme.prefix)) continue;
-        const std::string_view rest = address.substr(scheme.prefix.size());
-        const std::size_t slash = rest.find('/');
-        if (slash == std::string_view::npos) return std::nullopt;
-        const std::string_view hostPart = rest.substr(0, slash);
-        auto hostPort = SplitHostPort(hostPart, scheme.port);
+        const auto hostPart = HostPartOf(address, scheme);
+        return hostPart && hostPart->find('@') != std::string_view::npos;
+    }
+    return false;
+}
+
+std::optional<AddressParts> SplitAddress(std::string_view address) {
+    // The fragment belongs to the reader of the file, never to a request.
+    address = WithoutFragment(address);
+    for (const Scheme& scheme : kSchemes) {
+        if (!StartsWithNoCase(address, scheme.prefix)) continue;
+        const auto hostPart = HostPartOf(address, scheme);
+        if (!hostPart) return std::nullopt;
+        // User information would be looked up as part of the host name, and
+        // its password would travel in clear text: such an address is refused.
+        if (hostPart->find('@') != std::string_view::npos) return std::nullopt;
+        auto hostPort = SplitHostPort(*hostPart, scheme.port);
         if (!hostPort || hostPort->first.empty()) return std::nullopt;
-        return AddressParts{scheme.protocol, std::string(hostPart), std::move(hostPort->first),
-                            hostPort->second, std::string(rest.substr(slash))};
+        const std::string_view path = address.substr(scheme.prefix.size() + hostPart->size());
+        return AddressParts{scheme.protocol, std::string(*hostPart), std::move(hostPort->first),
+                            hostPort->second, std::string(path)};
     }
     return std::nullopt;
 }

@@ -47,6 +47,12 @@ int64_t FinishTask(DownloadTask& task) {
         task.file.Discard();
     }
     task.succeeded = complete;
+    if (!complete) {
+        // A stopped task, or connections that all ended without a reason.
+        if (task.stopping) task.SetFailure(FailureReason::kStopped);
+        task.SetFailure(task.rangesRefused ? FailureReason::kRangesRefused
+                                           : FailureReason::kIncomplete);
+    }
     return task.stopping ? BytesWritten(task) : task.total.load();
 }
 
@@ -85,6 +91,12 @@ void DownloadTask::Fail() {
     failed = true;
     stop = true;
     RequestFinish();
+}
+
+bool DownloadTask::SetFailure(FailureReason reason, int status) {
+    std::lock_guard lock(failureMutex);
+    if (failure.reason == FailureReason::kNone) failure = TaskFailure{reason, status};
+    return false;
 }
 
 void DownloadTask::Log(int level, std::string line) {
@@ -170,6 +182,7 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
     try {
         RunQueue(*task);
     } catch (...) {
+        task->SetFailure(FailureReason::kInternalError);
         task->Fail();
     }
     const int64_t value = FinishTask(*task);
@@ -205,7 +218,8 @@ void Download::SetRetryPolicy(int intervalMs, int maxRetries) {
 bool Download::AddTask(const TaskParam& param) {
     std::lock_guard lock(slot_->mutex);
     if (slot_->task) return false;
-    const std::string address = Copy(param.address);
+    // The fragment is the reader's, never part of a request.
+    const std::string address(WithoutFragment(Copy(param.address)));
     auto parts = SplitAddress(address);
     if (!parts) return false;
     const std::string localPath = Copy(param.localPath);
@@ -296,6 +310,14 @@ void Download::Release() {
 
 bool TaskSucceeded(intptr_t task) {
     return task != 0 && FromEventReference<DownloadTask>(task)->succeeded.load();
+}
+
+TaskFailure FailureOf(intptr_t task) {
+    if (task == 0) return {};
+    DownloadTask& t = *FromEventReference<DownloadTask>(task);
+    if (t.succeeded) return {};
+    std::lock_guard lock(t.failureMutex);
+    return t.failure;
 }
 
 char* TaskLocalPath(intptr_t task) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "update/download/failure_reason.h"
 #include "update/download/task_param.h"
 
 struct DownloadSlot;
@@ -58,6 +59,9 @@ inline void Release(Download& download) {
 // kFileExists): whether every part arrived to its end (meaningful from
 // kTaskEnded on).
 bool TaskSucceeded(intptr_t task);
+// Why the task failed (kNone for a complete one); meaningful from kTaskEnded
+// on, on the routine's thread.
+TaskFailure FailureOf(intptr_t task);
 // The task's 260-byte local path buffer, which a kFileExists routine that
 // answers 2 may rewrite.
 char* TaskLocalPath(intptr_t task);

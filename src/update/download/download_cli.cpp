@@ -1,10 +1,14 @@
 // tavelo-download URL FILE [--connections N] [--limit BYTES_PER_SECOND]:
 // fetches one file with the engine; exit code 0 only after a complete
-// download. SIGINT and SIGTERM stop the task, which deletes the file.
+// download, otherwise a line that says why. SIGINT and SIGTERM stop the task,
+// which deletes the file; the process ends within a second whatever the
+// engine's threads are blocked in.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -12,9 +16,13 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "update/download/address_split.h"
+#include "update/download/auto_rename.h"
 #include "update/download/download.h"
+#include "update/download/mapped_file.h"
 #include "update/download/task_settings.h"
 
 namespace {
@@ -24,8 +32,11 @@ std::condition_variable endSignal;
 bool ended = false;
 bool succeeded = false;
 int32_t endValue = 0;
+TaskFailure failure;
 std::string savedAs;
 int stoppedBy = 0;  // the signal that stopped the task, if any
+// From the signal to the end of the process at the latest.
+constexpr auto kStopLimit = std::chrono::milliseconds(800);
 // Wakes the signal watcher once the task has ended.
 constexpr int kTaskEndedSignal = SIGUSR1;
 
@@ -38,6 +49,7 @@ int32_t OnEvent(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr
         std::lock_guard lock(endMutex);
         ended = true;
         succeeded = TaskSucceeded(task);
+        failure = FailureOf(task);
         endValue = value;
         endSignal.notify_all();
     }
@@ -58,8 +70,10 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
 }
 
 // Waits for SIGINT or SIGTERM (blocked in every thread) and stops the task;
-// its end then comes through kTaskEnded as for any stopped task. Returns
-// once the task has ended.
+// its end then comes through kTaskEnded as for any stopped task, which deletes
+// the file. Returns once the task has ended. A task that has not ended within
+// kStopLimit (a thread blocked where no stop flag reaches it) is left behind:
+// the file it reported is deleted here and the process ends at once.
 void StopOnSignal(Download* download, sigset_t signals) {
     for (;;) {
         int signal = 0;
@@ -70,9 +84,34 @@ void StopOnSignal(Download* download, sigset_t signals) {
             if (signal == kTaskEndedSignal) continue;  // not from the task (another process)
             stoppedBy = signal;
         }
-        download->Release();
+        // Release waits up to stopWait for the connections: on a thread of its
+        // own, so that the limit here holds whatever it waits for.
+        std::thread releaser;
+        try {
+            releaser = std::thread([download] { download->Release(); });
+        } catch (const std::system_error&) {
+            download->Release();  // no thread to be had: the wait here then
+        }
+        std::unique_lock lock(endMutex);
+        if (!endSignal.wait_for(lock, kStopLimit, [] { return ended; })) {
+            if (!savedAs.empty()) RemoveLocalFile(savedAs);
+            std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n", signal);
+            std::fflush(stderr);
+            _exit(128 + signal);
+        }
+        lock.unlock();
+        if (releaser.joinable()) releaser.join();
         return;
     }
+}
+
+// Why AddTask refused the address or path.
+const char* RefusalText(const std::string& address, const std::string& localPath) {
+    if (HasUserInfo(address))
+        return "an address with user information (user:password@host) is refused; credentials "
+               "are never sent";
+    if (localPath.size() >= kLocalPathBuffer) return "the local path is longer than 259 bytes";
+    return "unsupported address (the engine fetches http://host/path)";
 }
 
 }  // namespace
@@ -109,8 +148,8 @@ int main(int argc, char** argv) {
 
     Download download;
     if (!download.AddTask(settings.View())) {
-        std::fprintf(stderr,
-                     "tavelo-download: cannot start: unsupported address or path too long\n");
+        std::fprintf(stderr, "tavelo-download: cannot start: %s\n",
+                     RefusalText(settings.address, settings.localPath));
         return 1;
     }
     std::thread watcher(StopOnSignal, &download, signals);
@@ -127,9 +166,7 @@ int main(int argc, char** argv) {
         return 128 + stoppedBy;
     }
     if (!succeeded) {
-        std::fprintf(stderr,
-                     "tavelo-download: download failed (%ld bytes announced); no file kept\n",
-                     static_cast<long>(endValue));
+        std::fprintf(stderr, "tavelo-download: failed: %s\n", FailureText(failure).c_str());
         return 1;
     }
     std::printf("%s: %ld bytes\n", savedAs.c_str(), static_cast<long>(endValue));

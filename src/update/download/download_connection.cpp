@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kBufferSize = 20480;
 constexpr int kMaxRedirects = 20;
+// Interim replies (100 Continue, 103 Early Hints) read before the final one.
+constexpr int kMaxInterimReplies = 16;
 // The first request asks for this much: enough for a small file, little
 // enough that the other connections share the rest of a large one.
 constexpr int64_t kFirstAsk = 256 * 1024;
@@ -87,7 +89,8 @@ struct Wire {
     }
 };
 
-enum class Opened { kOk, kNetwork, kTooLong, kBadReply, kStopped };
+// kNetwork may be retried; the others but kStopped are final.
+enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
 enum class Body { kDone, kCut, kNetwork, kStalled, kStopped };
 enum class Accepted { kBody, kRedirect, kStatus, kError };
 
@@ -103,22 +106,46 @@ bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
     return !task.stop;
 }
 
-bool RetryAfterPause(const DownloadTask& task, int& attempts) {
-    if (++attempts > task.maxRetries) return false;
+// One more attempt after a network failure, after the pause, if any are left;
+// without one, the socket's failure is the reason. A name the resolver does
+// not know now will not be known in 5 s either, and the lookup has retried a
+// temporary failure already: that ends the connection at once.
+bool RetryAfterPause(DownloadTask& task, int& attempts, const Socket& socket) {
+    const SocketFailure failure = socket.Failure();
+    if (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed)
+        return task.SetFailure(ReasonOf(failure));
+    if (++attempts > task.maxRetries) return task.SetFailure(ReasonOf(failure));
     return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(task.retryIntervalMs));
 }
 
-// The failures the lead's reason channel reports.
+// The reason of a reply header that cannot be read; false.
+bool FailOpened(DownloadTask& task, Opened opened) {
+    switch (opened) {
+        case Opened::kTooLong:
+            return task.SetFailure(FailureReason::kHeaderTooLong);
+        case Opened::kNotHttp:
+            return task.SetFailure(FailureReason::kNotHttp);
+        case Opened::kBadFraming:
+            return task.SetFailure(FailureReason::kUnsupportedFraming);
+        case Opened::kStopped:
+            return task.SetFailure(FailureReason::kStopped);
+        case Opened::kOk:
+        case Opened::kNetwork:
+            break;
+    }
+    return task.SetFailure(FailureReason::kNetworkError);
+}
+
+// Failures no other connection can make up for: the task ends.
 void FailServerStatus(DownloadTask& task, int status) {
     task.Log(3, "status " + std::to_string(status) + " from the server");
-    task.lastStatus = status;
-    task.failReason = FailReason::kServerStatus;
+    task.SetFailure(FailureReason::kStatus, status);
     task.Fail();
 }
 
 void FailFileChanged(DownloadTask& task) {
     task.Log(3, "the file changed on the server during the download");
-    task.failReason = FailReason::kFileChanged;
+    task.SetFailure(FailureReason::kFileChanged);
     task.Fail();
 }
 
@@ -171,21 +198,33 @@ bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
 }
 
 // Reads the reply header of the oldest request; timeoutMs bounds each wait.
+// Interim replies before the final one are skipped.
 Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
     std::size_t headerLength = 0;
+    int interim = 0;
     char chunk[4096];
     for (;;) {
         const std::string_view held = std::string_view(wire.data).substr(wire.used);
         if (!held.empty()) {
             if (ClassifyReplyStart(held) == ReplyStart::kNotHttp) {
                 task.Log(3, "the reply is not HTTP");
-                return Opened::kBadReply;
+                return Opened::kNotHttp;
             }
             headerLength = ReplyHeaderLength(held);
             if (headerLength == 0 ? held.size() > kReplyHeaderLimit
                                   : headerLength > kReplyHeaderLimit) {
                 task.Log(3, "reply header too long");
                 return Opened::kTooLong;
+            }
+            if (headerLength != 0 && IsInterimReply(held.substr(0, headerLength))) {
+                if (++interim > kMaxInterimReplies) {
+                    task.Log(3, "too many interim replies");
+                    return Opened::kTooLong;
+                }
+                task.Log(2, std::string(held.substr(0, headerLength)));
+                wire.used += headerLength;
+                headerLength = 0;
+                continue;
             }
             if (headerLength != 0) break;
         }
@@ -204,14 +243,14 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
     wire.used += headerLength;
     if (!parsed) {
         task.Log(3, "malformed status line");
-        return Opened::kBadReply;
+        return Opened::kNotHttp;
     }
     reply = std::move(*parsed);
     // The engine reads bodies as plain bytes: a framed body or lengths that
     // disagree would put foreign bytes into the file or cut it.
     if (reply.transferEncoding || reply.lengthInvalid) {
         task.Log(3, "a body framed by Transfer-Encoding, or Content-Length lines that disagree");
-        return Opened::kBadReply;
+        return Opened::kBadFraming;
     }
     if (wire.timing) {
         const int64_t took = NowNs() - wire.sentNs;
@@ -248,10 +287,11 @@ bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& locati
     const auto resolved = ResolveLocation(target.address, location);
     if (!resolved) {
         task.Log(3, "unusable Location");
-        return false;
+        return task.SetFailure(FailureReason::kBadRedirect);
     }
     auto parts = SplitAddress(*resolved);
-    if (!parts || parts->protocol != Protocol::kHttp) return false;
+    if (!parts || parts->protocol != Protocol::kHttp)
+        return task.SetFailure(FailureReason::kBadRedirect);
     if (!ViaProxy(task)) {
         target.host = parts->hostName;
         target.port = parts->port;
@@ -260,6 +300,14 @@ bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& locati
     target.requestTarget = ViaProxy(task) ? *resolved : parts->path;
     target.address = *resolved;
     return true;
+}
+
+// A redirect reply: its Location followed, within the limit; false with the
+// reason when it cannot be.
+bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {
+    if (reply.location.empty()) return task.SetFailure(FailureReason::kBadRedirect);
+    if (++redirects > kMaxRedirects) return task.SetFailure(FailureReason::kTooManyRedirects);
+    return ApplyRedirect(task, target, reply.location);
 }
 
 // Settles the local path (kFileExists, renaming) and creates the mapped file.
@@ -277,17 +325,19 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
             auto free = FreeName(wanted, LocalFileExists);
             if (!free) {
                 task.Log(3, "no free file name");
-                return false;
+                return task.SetFailure(FailureReason::kNoFreeName);
             }
             std::memcpy(task.localPath, free->c_str(), free->size() + 1);
         } else if (answer != 2) {
-            return false;
+            return task.SetFailure(FailureReason::kFileExists);
         }
     }
     std::lock_guard lock(task.partsMutex);
     if (!task.file.Create(task.localPath, total)) {
         task.Log(3, std::string("cannot create ") + task.localPath);
-        return false;
+        return task.SetFailure(task.file.LastCreateFailedForRoom()
+                                   ? FailureReason::kDiskFull
+                                   : FailureReason::kCannotCreateFile);
     }
     task.fileCreated = true;
     return true;
@@ -310,6 +360,11 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         // land in the file as if they belonged there.
         if (!RangeReplyFits(reply, asked.from, total)) {
             task.Log(3, "Content-Range does not match the requested range of this file");
+            if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
+                FailFileChanged(task);  // another size: another file
+            } else {
+                task.SetFailure(FailureReason::kBadRange);
+            }
             return Accepted::kError;
         }
         wire.at = asked.from;
@@ -319,7 +374,14 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         wire.inBody = true;
         return Accepted::kBody;
     }
-    if (reply.status != 200 || reply.contentLength != total) return Accepted::kError;
+    if (reply.status != 200) {
+        task.SetFailure(FailureReason::kStatus, reply.status);
+        return Accepted::kError;
+    }
+    if (reply.contentLength != total) {
+        FailFileChanged(task);
+        return Accepted::kError;
+    }
     // The whole file: the server ignores ranges. The body is read as a stream
     // from the file's first byte, into whatever parts nobody else holds.
     wire.at = 0;
@@ -340,6 +402,7 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     if (!task.file.Reserve(bufferStart, used)) {
         // A full disk: a file error, which ends the task as a failure.
         task.Log(3, "no room on the disk for the file");
+        task.SetFailure(FailureReason::kDiskFull);
         task.Fail();
         used = 0;
         return;
@@ -558,7 +621,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
                int& attempts) {
     if (task.address.protocol != Protocol::kHttp || (task.param.mode & kModeUpload) != 0) {
         task.Log(3, "only HTTP downloads are supported");
-        return false;
+        return task.SetFailure(FailureReason::kUnsupportedAddress);
     }
     int redirects = 0;
     int statusTries = 0;
@@ -572,13 +635,12 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
             opened = ReadHeader(task, wire, reply, task.param.receiveTimeout);
         if (opened == Opened::kStopped) return false;
         if (opened == Opened::kNetwork) {
-            if (!RetryAfterPause(task, attempts)) return false;
+            if (!RetryAfterPause(task, attempts, wire.socket)) return false;
             continue;
         }
-        if (opened != Opened::kOk) return false;
+        if (opened != Opened::kOk) return FailOpened(task, opened);
         if (IsRedirect(reply.status)) {
-            if (reply.location.empty() || ++redirects > kMaxRedirects) return false;
-            if (!ApplyRedirect(task, target, reply.location)) return false;
+            if (!FollowRedirect(task, target, reply, redirects)) return false;
             continue;
         }
         if (IsBusy(reply.status) && reply.retryAfter && *reply.retryAfter <= kRetryAfterCap &&
@@ -591,20 +653,21 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
             FailServerStatus(task, reply.status);
             return false;
         }
-        if (reply.status != 200 && reply.status != 206) return false;
+        if (reply.status != 200 && reply.status != 206)
+            return task.SetFailure(FailureReason::kStatus, reply.status);
         int64_t total = 0;
         if (reply.status == 200) {
-            if (!reply.contentLength) return false;
+            if (!reply.contentLength) return task.SetFailure(FailureReason::kNoLength);
             total = *reply.contentLength;
         } else {
             // A range to a request without one: the size is the range's total.
             if (!RangeReplyFits(reply, 0, 0)) {
                 task.Log(3, "a 206 without a usable Content-Range");
-                return false;
+                return task.SetFailure(FailureReason::kBadRange);
             }
             total = *reply.rangeTotal;
         }
-        if (total > INT32_MAX) return false;
+        if (total > INT32_MAX) return task.SetFailure(FailureReason::kFileTooLarge);
         task.total = total;
         task.version = FileVersion{reply.etag, reply.lastModified};
         if (reply.closes) task.serverCloses = true;
@@ -788,13 +851,13 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 if (plain) asked = Asked{};
                 const bool reuse = wire.socket.IsOpen() && wire.keptAlive;
                 if (!reuse && !Connect(task, wire, target)) {
-                    if (!RetryAfterPause(task, attempts)) return false;
+                    if (!RetryAfterPause(task, attempts, wire.socket)) return false;
                     continue;
                 }
                 if (!Send(task, wire, target, asked)) {
                     wire.Close();
                     if (reuse) continue;  // the server closed the idle socket
-                    if (!RetryAfterPause(task, attempts)) return false;
+                    if (!RetryAfterPause(task, attempts, wire.socket)) return false;
                     continue;
                 }
             }
@@ -820,22 +883,20 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                     freshFailed = true;
                     continue;
                 }
-                if (opened != Opened::kNetwork) return false;
-                if (!RetryAfterPause(task, attempts)) return false;
+                if (opened != Opened::kNetwork) return FailOpened(task, opened);
+                if (!RetryAfterPause(task, attempts, wire.socket)) return false;
                 continue;
             }
             freshFailed = false;
             wire.redirected = false;
             if (IsRedirect(reply.status)) {
-                if (reply.location.empty() || ++redirects > kMaxRedirects ||
-                    !ApplyRedirect(task, target, reply.location))
-                    return false;
+                if (!FollowRedirect(task, target, reply, redirects)) return false;
                 const Asked again = wire.asked.front();
                 wire.Close();
                 wire.redirected = true;
                 if (!Connect(task, wire, target) || !Send(task, wire, target, again)) {
                     wire.Close();
-                    if (!RetryAfterPause(task, attempts)) return false;
+                    if (!RetryAfterPause(task, attempts, wire.socket)) return false;
                 }
                 continue;
             }
@@ -845,7 +906,8 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 if (!AfterBusyStatus(task, connection, counted, reply, statusTries)) return false;
                 continue;
             }
-            if (reply.status != 200 && reply.status != 206) return false;
+            if (reply.status != 200 && reply.status != 206)
+                return task.SetFailure(FailureReason::kStatus, reply.status);
             if (reply.closes && reply.status == 206) task.serverCloses = true;
             if (AcceptBody(task, wire, reply) != Accepted::kBody) return false;
             {
@@ -904,10 +966,11 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                         std::lock_guard lock(task.partsMutex);
                         if (++task.rangedCuts >= kRangedCutsBeforePlain) task.plainOnly = true;
                     }
-                    if (++attempts > task.maxRetries) return false;
+                    if (++attempts > task.maxRetries)
+                        return task.SetFailure(FailureReason::kRangesRefused);
                     break;
                 }
-                if (!RetryAfterPause(task, attempts)) return false;
+                if (!RetryAfterPause(task, attempts, wire.socket)) return false;
                 break;
             }
         }
@@ -939,6 +1002,7 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         task.PostEvent(DownloadEvent::kConnectionStarted, Ref(connection), 0, 0);
         ended = Work(task, connection, counted);
     } catch (...) {
+        task.SetFailure(FailureReason::kInternalError);
         task.Fail();
     }
     int64_t reached = 0;

@@ -15,6 +15,7 @@
 
 #include "update/download/address_split.h"
 #include "update/download/auto_rename.h"
+#include "update/download/failure_reason.h"
 #include "update/download/file_version.h"
 #include "update/download/mapped_file.h"
 #include "update/download/pacing.h"
@@ -42,9 +43,6 @@ struct Connection {
     bool first = false;
     int part = -1;  // index into the parts, -1 when none
 };
-
-// Why a task failed, for what reports it; kNone while nothing failed.
-enum class FailReason { kNone, kServerStatus, kFileChanged };
 
 struct DownloadTask {
     TaskSettings settings;
@@ -98,13 +96,15 @@ struct DownloadTask {
     std::atomic<bool> failed{false};           // an exception ended a thread's work
     std::atomic<bool> finishRequested{false};  // written under queueMutex
     std::atomic<bool> succeeded{false};
-    std::atomic<FailReason> failReason{FailReason::kNone};
-    std::atomic<int> lastStatus{0};  // the status that failed the task, with kServerStatus
     // The shortest time from a request to its reply header (ns), 0 unknown.
     std::atomic<int64_t> roundTripNs{0};
     std::atomic<bool> serverCloses{false};  // some reply ended its connection
     std::atomic<bool> noPipelining{false};  // a request sent ahead went unanswered
     std::shared_ptr<DownloadSlot> slot;
+
+    // Why the task failed: the first failure decided is kept.
+    std::mutex failureMutex;
+    TaskFailure failure;
 
     void Post(TaskMessage message);
     void PostEvent(DownloadEvent event, intptr_t a, int64_t value, intptr_t extra);
@@ -114,6 +114,9 @@ struct DownloadTask {
     // The task cannot succeed any more: every connection stops, and the task
     // ends as a failed download.
     void Fail();
+    // Records why the task cannot go on, unless a reason is already recorded;
+    // returns false, for the connection's "return SetFailure(...)".
+    bool SetFailure(FailureReason reason, int status = 0);
     intptr_t Reference() { return reinterpret_cast<intptr_t>(this); }
 };
 

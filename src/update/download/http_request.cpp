@@ -26,9 +26,12 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-// A decimal number that fills the whole text.
+// A decimal number that fills the whole text. Leading zeros are allowed
+// (a server may pad a length to a fixed width); the value must fit 18 digits.
 std::optional<int64_t> ParseNumber(std::string_view text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
+    if (text.empty()) return std::nullopt;
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+    if (text.size() > 18) return std::nullopt;
     int64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -118,6 +121,14 @@ void ParseContentRange(std::string_view value, ReplyHeader& reply) {
 }
 
 }  // namespace
+
+bool IsInterimReply(std::string_view header) {
+    const std::size_t end = header.find('\n');
+    std::string_view line = header.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto status = ParseStatusLine(line);
+    return status && *status >= 100 && *status <= 199 && *status != 101;
+}
 
 std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
     std::vector<std::string_view> lines;

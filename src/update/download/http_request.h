@@ -56,6 +56,11 @@ enum class ReplyStart { kHttp, kNotHttp, kUndecided };
 // fewer than five bytes have come and they begin "HTTP/".
 ReplyStart ClassifyReplyStart(std::string_view received);
 
+// Whether a complete reply header is an interim reply (100 Continue, 103
+// Early Hints, any 1xx but 101), after which the final reply follows on the
+// same connection. 101 switches protocols, which no request here asks for.
+bool IsInterimReply(std::string_view header);
+
 // Nothing when the status line is not "HTTP/" with a status of exactly three
 // digits.
 std::optional<ReplyHeader> ParseReplyHeader(std::string_view header);

@@ -16,6 +16,8 @@ class MappedFile {
     // them; false when the disk has not that much room. On failure nothing is
     // left behind.
     bool Create(const std::string& path, int64_t size);
+    // Whether the last Create failed for want of room on the disk.
+    bool LastCreateFailedForRoom() const { return noRoom_; }
     char* Data() const { return data_; }
     // Makes sure the disk holds the bytes of [offset, offset + length) before
     // they are written through the mapping (a page that cannot be had would
@@ -31,6 +33,7 @@ class MappedFile {
     std::string path_;
     char* data_ = nullptr;
     int64_t size_ = 0;
+    bool noRoom_ = false;
     intptr_t file_ = -1;
     [[maybe_unused]] intptr_t mapping_ = -1;  // the file mapping object (Windows)
 };

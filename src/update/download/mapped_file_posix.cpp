@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Create(const std::string& path, int64_t size) {
     Close();
+    noRoom_ = false;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     path_ = path;
@@ -22,10 +24,15 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     // reserved before it is written (Reserve): reserving it all here would
     // hold back every other connection (200 MiB take 125 ms on tmpfs).
     struct statvfs disk;
-    if (::ftruncate(fd, static_cast<off_t>(size)) != 0 ||
-        (::fstatvfs(fd, &disk) == 0 && disk.f_blocks > 0 &&
-         static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize) < size)) {
+    if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        noRoom_ = errno == ENOSPC || errno == EFBIG;
         Discard();
+        return false;
+    }
+    if (::fstatvfs(fd, &disk) == 0 && disk.f_blocks > 0 &&
+        static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize) < size) {
+        Discard();
+        noRoom_ = true;
         return false;
     }
     if (size > 0) {

@@ -29,8 +29,12 @@ MappedFile::~MappedFile() {
 
 bool MappedFile::Create(const std::string& path, int64_t size) {
     Close();
+    noRoom_ = false;
     const std::wstring wide = GbkToWide(path);
-    if (!RoomFor(wide, size)) return false;
+    if (!RoomFor(wide, size)) {
+        noRoom_ = true;
+        return false;
+    }
     const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -49,7 +53,9 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
         SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation) ||
         (GetLastError() != ERROR_DISK_FULL && GetLastError() != ERROR_HANDLE_DISK_FULL);
     if (!allocated || !SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        const DWORD error = GetLastError();
         Discard();
+        noRoom_ = !allocated || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
         return false;
     }
     if (size > 0) {

@@ -17,17 +17,24 @@ enum class Result { kDone, kWouldBlock, kFailed };
 
 // Starts the socket library where it needs starting; false when it cannot.
 bool Start();
-// The IPv4 stream addresses of host:port, opaque, in order; nullptr when the
-// name does not resolve. FreeAddresses releases them.
-const void* ResolveAddresses(const std::string& host, uint16_t port);
+enum class Lookup { kFound, kNoSuchName, kTemporary, kFailed };
+// The IPv4 stream addresses of host:port, opaque, in order, into first (set
+// only with kFound); FreeAddresses releases them. kNoSuchName: the resolver
+// says the name does not exist (final); kTemporary: it may answer later.
+// numericOnly: only a literal address, which never waits on a resolver.
+Lookup ResolveAddresses(const std::string& host, uint16_t port, bool numericOnly,
+                        const void*& first);
 const void* NextAddress(const void* address);  // nullptr after the last
 void FreeAddresses(const void* first);
 // Makes a non-blocking socket for the address and begins its connect: kDone
 // connected, kWouldBlock under way (handle set either way), kFailed (nothing
 // left open).
 Result BeginConnect(const void* address, Handle& handle);
+enum class Connected { kYes, kRefused, kFailed };
 // Whether a connect under way succeeded, once the socket is writable.
-bool ConnectSucceeded(Handle handle);
+Connected ConnectOutcome(Handle handle);
+// Whether the last call that failed at once was refused by the peer.
+bool LastCallRefused();
 void SetNoDelay(Handle handle);
 void Close(Handle handle);
 // Waits at most ms for the socket to be readable (writable): 1 ready, 0 not

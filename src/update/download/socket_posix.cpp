@@ -25,16 +25,24 @@ Result BeginConnect(const void* address, Handle& handle) {
     handle = fd;
     if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) return Result::kDone;
     if (errno == EINPROGRESS) return Result::kWouldBlock;
+    const int error = errno;  // for LastCallRefused
     ::close(fd);
+    errno = error;
     handle = kInvalid;
     return Result::kFailed;
 }
 
-bool ConnectSucceeded(Handle handle) {
+Connected ConnectOutcome(Handle handle) {
     int error = 0;
     socklen_t length = sizeof error;
-    getsockopt(static_cast<int>(handle), SOL_SOCKET, SO_ERROR, &error, &length);
-    return error == 0;
+    if (getsockopt(static_cast<int>(handle), SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return Connected::kFailed;
+    if (error == 0) return Connected::kYes;
+    return error == ECONNREFUSED ? Connected::kRefused : Connected::kFailed;
+}
+
+bool LastCallRefused() {
+    return errno == ECONNREFUSED;
 }
 
 void SetNoDelay(Handle handle) {

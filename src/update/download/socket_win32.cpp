@@ -2,7 +2,6 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-
 #include "update/download/socket_platform.h"
 
 namespace socket_platform {
@@ -32,17 +31,26 @@ Result BeginConnect(const void* address, Handle& handle) {
     ioctlsocket(s, FIONBIO, &nonBlocking);
     handle = static_cast<Handle>(s);
     if (::connect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0) return Result::kDone;
-    if (WSAGetLastError() == WSAEWOULDBLOCK) return Result::kWouldBlock;
+    const int error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) return Result::kWouldBlock;
     closesocket(s);
+    WSASetLastError(error);  // for LastCallRefused
     handle = kInvalid;
     return Result::kFailed;
 }
 
-bool ConnectSucceeded(Handle handle) {
+Connected ConnectOutcome(Handle handle) {
     int error = 0;
     int length = sizeof error;
-    getsockopt(AsSocket(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length);
-    return error == 0;
+    if (getsockopt(AsSocket(handle), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error),
+                   &length) != 0)
+        return Connected::kFailed;
+    if (error == 0) return Connected::kYes;
+    return error == WSAECONNREFUSED ? Connected::kRefused : Connected::kFailed;
+}
+
+bool LastCallRefused() {
+    return WSAGetLastError() == WSAECONNREFUSED;
 }
 
 void SetNoDelay(Handle handle) {
