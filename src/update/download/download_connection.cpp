@@ -23,12 +23,12 @@ constexpr int kMaxRedirects = 20;
 constexpr int kMaxInterimReplies = 16;
 // The first request asks for this much: enough for a small file, little
 // enough that the other connections share the rest of a large one.
-constexpr int64_t kFirstAsk = 256 * 1024;
+constexpr int64_t kFirstAsk = int64_t{256} * 1024;
 // Later requests ask for a few round trips' worth, within these bounds, so
 // that an idle connection always finds bytes nobody has asked for yet.
-constexpr int64_t kSmallestAsk = 1 << 20;
-constexpr int64_t kLargestAsk = 64 << 20;
-constexpr int64_t kSmallestLead = 64 * 1024;
+constexpr int64_t kSmallestAsk = int64_t{1} << 20;
+constexpr int64_t kLargestAsk = int64_t{64} << 20;
+constexpr int64_t kSmallestLead = int64_t{64} * 1024;
 constexpr int kRangedCutsBeforePlain = 3;
 constexpr int kStatusRetries = 5;
 constexpr int kRetryAfterCap = 60;  // seconds

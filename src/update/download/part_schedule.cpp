@@ -6,7 +6,8 @@
 namespace {
 
 constexpr int64_t kWindowNs = 50'000'000;
-constexpr int64_t kWindowBytes = 256 * 1024;
+constexpr int64_t kWindowBytes = int64_t{256} * 1024;
+constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
 // A cut into asked bytes only pays when the holder is this much slower.
 constexpr double kRaceSlower = 4.0;
 constexpr double kRaceGainAtLeast = 0.2;  // seconds
@@ -117,8 +118,11 @@ void RateMeter::Start(int64_t nowNs) {
 void RateMeter::Add(int64_t bytes, int64_t nowNs) {
     windowBytes_ += bytes;
     const int64_t span = nowNs - windowStartNs_;
-    // A fast connection may fill a window's worth of bytes well before 50 ms.
-    if (span <= 0 || (span < kWindowNs && windowBytes_ < kWindowBytes)) return;
+    // A fast connection may fill a window's worth of bytes well before 50 ms;
+    // a first estimate comes once a few segments are in, so that a part done
+    // in one burst still leaves a rate.
+    const bool first = rate_ <= 0 && windowBytes_ >= kFirstEstimateBytes;
+    if (span <= 0 || (span < kWindowNs && windowBytes_ < kWindowBytes && !first)) return;
     const double measured = static_cast<double>(windowBytes_) * 1e9 / static_cast<double>(span);
     rate_ = rate_ <= 0 ? measured : (rate_ + measured) / 2;
     windowStartNs_ = nowNs;
