@@ -151,7 +151,8 @@ void SetAlwaysOnTop(ControlRef window, bool onTop);
 void SetFocusTo(ControlRef ref);
 
 // The system window of a window or control; nullptr while it is not loaded.
-struct HWND__* WindowHandle(ControlRef ref);
+// (the system's own tag of a window handle, so that this header needs no <windows.h>)
+struct HWND__* WindowHandle(ControlRef ref);  // NOLINT(bugprone-reserved-identifier)
 
 // Tree operations: items by their 0-based index in pre-order.
 void TreeClear(ControlRef tree);

@@ -380,7 +380,8 @@ void RunEndSequence(int exitCode) {
     for (WindowState& w : rt.windows)
         for (ControlInstance& c : w.controls)
             if (c.impl) c.impl->Shutdown();
-    for (auto step = rt.shutdownSteps.rbegin(); step != rt.shutdownSteps.rend(); ++step) (*step)();
+    // Last registered, first run.
+    for (size_t i = rt.shutdownSteps.size(); i-- > 0;) rt.shutdownSteps[i]();
     rt.seam.Close();
     if (rt.hiddenWindow) DestroyWindow(rt.hiddenWindow);
     rt.hiddenWindow = nullptr;

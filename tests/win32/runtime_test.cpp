@@ -31,20 +31,20 @@ void Pump() {
 }
 
 void OnMainCreated(const EventArgs&) {
-    g_log.push_back("MainWindow created");
+    g_log.emplace_back("MainWindow created");
     g_mainVisibleDuringCreate = IsWindowVisible(WindowHandle(MainWindow::Self)) != 0;
     LoadWindow(WindowId::List, false);
     SetLeft(MainWindow::Self, 77);
     g_leftSeenAfterCreate = GetLeft(MainWindow::Self);
 }
 void OnMainMoved(const EventArgs&) {
-    g_log.push_back("MainWindow moved");
+    g_log.emplace_back("MainWindow moved");
 }
 void OnMainActivated(const EventArgs&) {
-    g_log.push_back("MainWindow activated");
+    g_log.emplace_back("MainWindow activated");
 }
 void OnListCreated(const EventArgs&) {
-    g_log.push_back("ListWindow created");
+    g_log.emplace_back("ListWindow created");
 }
 
 void CheckModalAndClose() {
@@ -53,7 +53,7 @@ void CheckModalAndClose() {
     CloseWindow(WindowId::Update);
 }
 void OnUpdateCreated(const EventArgs&) {
-    g_log.push_back("UpdateWindow created");
+    g_log.emplace_back("UpdateWindow created");
     RunOnUiThread(CheckModalAndClose);
 }
 

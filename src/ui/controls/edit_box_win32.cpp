@@ -230,7 +230,8 @@ class EditBox : public ControlImpl {
     void HandOver(const ControlInstance& self) {
         if (!keepsText_) return;
         keepsText_ = false;
-        std::wstring wide = std::move(Wide());
+        Wide();
+        std::wstring wide = std::move(wide_);
         wide_.clear();
         wideReady_ = false;
         writing_ = true;
