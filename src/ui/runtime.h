@@ -21,11 +21,13 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "base/log.h"
 #include "text/text.h"
 #include "ui/forms.h"
 
@@ -66,7 +68,7 @@ int RunEventLoop();
 [[noreturn]] void FailOutOfMemory() noexcept;
 // Runs work so that no exception leaves it: memory that cannot be had ends the
 // program through FailOutOfMemory; any other exception ends the work and is
-// dropped, and fallback gives the result (for a window procedure, the
+// logged, and fallback gives the result (for a window procedure, the
 // system's handling of the message). For window procedures, COM methods and
 // the program's entry, which no exception may cross.
 template <typename Work, typename Fallback>
@@ -75,7 +77,10 @@ auto GuardedCall(Work&& work, Fallback&& fallback) noexcept -> decltype(work()) 
         return work();
     } catch (const std::bad_alloc&) {
         FailOutOfMemory();
+    } catch (const std::exception& e) {
+        LogF("guard", "exception ended the work: %s", e.what());
     } catch (...) {
+        Log("guard", "exception of unknown type ended the work");
     }
     try {
         return fallback();

@@ -9,6 +9,7 @@
 
 #include "resource_ids.h"
 #include "base/encoding_win32.h"
+#include "base/log.h"
 #include "ui/gdi_win32.h"
 #include "ui/runtime.h"
 #include "ui/runtime_internal_win32.h"
@@ -373,8 +374,10 @@ void RunEndSequence(int exitCode) {
     rt.endExitCode = exitCode;
     ++rt.suppressCount;
     rt.seam.MarkEnding();
+    LogF("end", "sequence begins, exit code %d", exitCode);
     if (void (*hook)() = rt.exitHook) {
         rt.exitHook = nullptr;
+        Log("end", "exit hook");
         hook();
     }
     for (WindowState& w : rt.windows)
@@ -388,6 +391,7 @@ void RunEndSequence(int exitCode) {
     rt.bigIcon.reset();
     rt.smallIcon.reset();
     if (rt.oleReady) OleUninitialize();
+    LogF("end", "windows and steps closed, process ends with %d", exitCode);
     // Terminated, not exited: the download's threads may be anywhere, and a
     // lock one of them held must not stall the libraries' detach handlers.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
@@ -661,6 +665,7 @@ void FailStart(const Text& message) {
     // A second failure while the box is up (its own loop dispatches) ends at once.
     static std::atomic<bool> failing{false};
     if (failing.exchange(true)) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
+    Log("end", "out of memory");
     if (GetCurrentThreadId() == R().uiThread.load()) {
         ++R().suppressCount;
         R().seam.MarkEnding();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "program_fixture_win32.h"
+#include "base/encoding_win32.h"
+#include "base/log.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -61,6 +65,23 @@ TEST_F(ThrowingHandlerTest, AHandlerThrowingInsideTheMessageLoopEndsThere) {
     }
     EXPECT_EQ(g_doubleClicks, 2);
     EXPECT_TRUE(IsWindow(tree));
+}
+
+TEST_F(ThrowingHandlerTest, TheExceptionThatEndedAHandlerIsLogged) {
+    wchar_t dir[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
+    const std::wstring path =
+        std::wstring(dir) + L"tavelo-guard-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(path.c_str());
+    ASSERT_TRUE(LogToFile(WideToGbk(path)));
+    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    LogToFile("");
+
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    DeleteFileW(path.c_str());
+    EXPECT_NE(all.find("guard: exception ended the work: created"), std::string::npos) << all;
 }
 
 }  // namespace
