@@ -20,7 +20,7 @@ void MinimiseClicked() {
 
 void CloseClicked() {
     const Text title = "提示";
-    if (ShowMessageBox("是否确定关闭？", MB_YESNO, &title) == box_answer::kYes) EndProgram(0);
+    if (ShowMessageBox("是否确定关闭？", box_style::kYesNo, &title) == box_answer::kYes) EndProgram(0);
 }
 
 void LinkBoxPressed() {
