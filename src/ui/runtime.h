@@ -30,6 +30,7 @@
 #include "base/log.h"
 #include "text/text.h"
 #include "ui/forms.h"
+#include "ui/ui_thread_seam.h"
 
 struct EventArgs {
     int keyCode = 0;   // key pressed
@@ -93,9 +94,10 @@ auto GuardedCall(Work&& work, Fallback&& fallback) noexcept -> decltype(work()) 
 
 // True once the end sequence has begun. Any thread.
 bool ProgramIsEnding();
-// Runs routine on the user-interface thread, from any thread, without waiting;
-// dropped once the end sequence has begun.
-void RunOnUiThread(void (*routine)());
+// Runs routine on the user-interface thread, once, from any thread, without
+// waiting; dropped once the end sequence has begun. The routine carries its
+// own state (a lambda's captures), so nothing needs a global to cross.
+void RunOnUiThread(UiRoutine routine);
 
 // Dispatches the messages waiting in the queue until it is empty or the next
 // one is the quit message, which stays.

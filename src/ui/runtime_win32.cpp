@@ -254,16 +254,26 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RunEndSequence(int exitCode);
 
-bool PostToHiddenWindow(void* hidden, void (*routine)()) {
-    return PostMessageW(static_cast<HWND>(hidden), kRunRoutineMessage,
-                        reinterpret_cast<WPARAM>(routine), 0) != FALSE;
+bool PostToHiddenWindow(void* hidden, std::unique_ptr<UiRoutine>& routine) {
+    if (!PostMessageW(static_cast<HWND>(hidden), kRunRoutineMessage,
+                      reinterpret_cast<WPARAM>(routine.get()), 0))
+        return false;
+    // The message owns it now. One still queued when the hidden window goes
+    // at the end is never run and never released: the process ends then.
+    static_cast<void>(routine.release());
+    return true;
+}
+
+void RunPostedRoutine(WPARAM wp) {
+    const std::unique_ptr<UiRoutine> routine(reinterpret_cast<UiRoutine*>(wp));
+    if (routine && *routine && !R().seam.Ending()) (*routine)();
 }
 
 LRESULT CALLBACK HiddenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return GuardedWindowCall(
         [&] {
             if (msg == kEndProgramMessage) RunEndSequence(static_cast<int>(wp));
-            if (msg == kRunRoutineMessage && !R().seam.Ending()) reinterpret_cast<void (*)()>(wp)();
+            if (msg == kRunRoutineMessage) RunPostedRoutine(wp);
             return DefWindowProcW(hwnd, msg, wp, lp);
         },
         [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
@@ -443,8 +453,8 @@ bool ProgramIsEnding() {
     return R().seam.Ending();
 }
 
-void RunOnUiThread(void (*routine)()) {
-    R().seam.Post(routine);
+void RunOnUiThread(UiRoutine routine) {
+    R().seam.Post(std::move(routine));
 }
 
 const Text& ProgramDirectory() {
