@@ -120,7 +120,9 @@ bool IsLoaded(WindowId window);
 // window a write is left out and a read gives 0 or the empty text.
 using PropertyValue = std::variant<int, Text>;
 PropertyValue GetProperty(ControlRef ref, int number);
-void SetProperty(ControlRef ref, int number, const PropertyValue& value);
+// False, and a line in the log, for a property the control has not or a value
+// of the wrong type; the write is then left out.
+bool SetProperty(ControlRef ref, int number, const PropertyValue& value);
 
 namespace prop {
 inline constexpr int kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3, kTag = 4, kVisible = 5,

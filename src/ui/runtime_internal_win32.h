@@ -41,7 +41,8 @@ class ControlImpl {
     virtual ~ControlImpl() = default;
     virtual HWND Create(ControlInstance& self, HWND parent) = 0;
     virtual PropertyValue Get(ControlInstance&, int) { return 0; }
-    virtual void Set(ControlInstance&, int, const PropertyValue&) {}
+    // False when the kind has no such property or the value is of the wrong type.
+    virtual bool Set(ControlInstance&, int, const PropertyValue&) { return false; }
     // A message of the control's window; what is not handled goes on to Next.
     virtual LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return Next(self, hwnd, msg, wp, lp);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/encoding_win32.h"
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
 
@@ -152,6 +154,43 @@ TEST_F(RuntimeTest, PropertiesByNumberBeforeAndAfterLoading) {
     // Kind properties of a closed window are left out.
     SetAlwaysOnTop(ListWindow::Self, true);
     EXPECT_EQ(TreeSelection(ListWindow::树型框1), -1);
+}
+
+TEST_F(RuntimeTest, AWriteOfTheWrongTypeFailsAndIsLogged) {
+    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    wchar_t dir[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
+    const std::wstring path =
+        std::wstring(dir) + L"tavelo-property-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(path.c_str());
+    ASSERT_TRUE(LogToFile(WideToGbk(path)));
+    struct Write {
+        ControlRef ref;
+        int number;
+        PropertyValue value;
+        bool taken;
+    } writes[] = {
+        {ListWindow::编辑框1, prop::kText, Text("电影"), true},
+        {ListWindow::编辑框1, prop::kText, 5, false},
+        {ListWindow::Self, prop::kLeft, Text("10"), false},
+        {ListWindow::Self, prop::kCaption, 7, false},
+        {ListWindow::树型框1, prop::kTreeSelection, Text("0"), false},
+        {ListWindow::树型框1, 99, 0, false},
+        {ListWindow::Self, prop::kTop, 20, true},
+    };
+    for (const Write& w : writes)
+        EXPECT_EQ(SetProperty(w.ref, w.number, w.value), w.taken) << "property " << w.number;
+    LogToFile("");
+    EXPECT_EQ(GetText(ListWindow::编辑框1), "电影");
+
+    std::ifstream in(path.c_str(), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("property: write left out") != std::string::npos) lines.push_back(line);
+    in.close();
+    DeleteFileW(path.c_str());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("property 8 taking a number"), std::string::npos) << lines[0];
 }
 
 TEST_F(RuntimeTest, ModalLoadingDisablesOnlyUnownedWindows) {

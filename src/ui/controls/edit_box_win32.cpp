@@ -123,9 +123,11 @@ class EditBox : public ControlImpl {
         return 0;
     }
 
-    void Set(ControlInstance&, int number, const PropertyValue& value) override {
-        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
-            Write(*text);
+    bool Set(ControlInstance&, int number, const PropertyValue& value) override {
+        const Text* text = std::get_if<Text>(&value);
+        if (!text || number != prop::kText) return false;
+        Write(*text);
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {

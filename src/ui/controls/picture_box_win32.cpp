@@ -33,13 +33,16 @@ class PictureBox : public ControlImpl {
         return 0;
     }
 
-    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
+    bool Set(ControlInstance& self, int number, const PropertyValue& value) override {
         const int* v = std::get_if<int>(&value);
-        if (!v) return;
+        if (!v) return false;
         if (number == prop::kBackColour)
             SetBackColour(self.hwnd, *v);
         else if (number == prop::kDisplayMode)
             SetDisplayMode(self.hwnd, *v);
+        else
+            return false;
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {

@@ -59,9 +59,11 @@ class TransparentLabel : public ControlImpl {
         return 0;
     }
 
-    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
-            SetText(self.hwnd, *text);
+    bool Set(ControlInstance& self, int number, const PropertyValue& value) override {
+        const Text* text = std::get_if<Text>(&value);
+        if (!text || number != prop::kText) return false;
+        SetText(self.hwnd, *text);
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {

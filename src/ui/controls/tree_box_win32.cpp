@@ -40,9 +40,11 @@ class TreeBox : public TreeBoxImpl {
         return number == prop::kTreeSelection ? Selection() : 0;
     }
 
-    void Set(ControlInstance&, int number, const PropertyValue& value) override {
-        if (const int* v = std::get_if<int>(&value); v && number == prop::kTreeSelection)
-            Select(*v);
+    bool Set(ControlInstance&, int number, const PropertyValue& value) override {
+        const int* v = std::get_if<int>(&value);
+        if (!v || number != prop::kTreeSelection) return false;
+        Select(*v);
+        return true;
     }
 
     void Clear() override {
