@@ -33,9 +33,10 @@
 #include "ui/ui_thread_seam.h"
 
 struct EventArgs {
-    int keyCode = 0;   // key pressed
-    int keyState = 0;  // Ctrl 1, Shift 2, Alt 4
-    int x = 0, y = 0;  // pointer position in the control
+    int keyCode = 0;    // key events: the key pressed
+    int modifiers = 0;  // key events: Ctrl 1, Shift 2, Alt 4 held
+    int buttons = 0;    // mouse events: the buttons and keys held, as the system's MK_ flags
+    int x = 0, y = 0;   // mouse events: pointer position in the control
 };
 
 using HandlerRoutine = void (*)(const EventArgs&);

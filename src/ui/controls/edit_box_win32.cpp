@@ -166,9 +166,9 @@ class EditBox : public ControlImpl {
             case WM_KEYDOWN: {
                 EventArgs args;
                 args.keyCode = static_cast<int>(wp);
-                args.keyState = (GetKeyState(VK_CONTROL) < 0 ? 1 : 0) |
-                                (GetKeyState(VK_SHIFT) < 0 ? 2 : 0) |
-                                (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+                args.modifiers = (GetKeyState(VK_CONTROL) < 0 ? 1 : 0) |
+                                 (GetKeyState(VK_SHIFT) < 0 ? 2 : 0) |
+                                 (GetKeyState(VK_MENU) < 0 ? 4 : 0);
                 DeliverEvent(*self.window, self.index, EventKind::KeyPressed, args);
                 break;
             }
