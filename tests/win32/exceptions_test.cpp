@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdexcept>
-#include <string>
 
+#include "../support/log_capture.h"
 #include "program_fixture_win32.h"
-#include "base/encoding_win32.h"
-#include "base/log.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -68,20 +65,10 @@ TEST_F(ThrowingHandlerTest, AHandlerThrowingInsideTheMessageLoopEndsThere) {
 }
 
 TEST_F(ThrowingHandlerTest, TheExceptionThatEndedAHandlerIsLogged) {
-    wchar_t dir[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
-    const std::wstring path =
-        std::wstring(dir) + L"tavelo-guard-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-    DeleteFileW(path.c_str());
-    ASSERT_TRUE(LogToFile(WideToGbk(path)));
+    LogCapture log("guard");
+    ASSERT_TRUE(log.Ok());
     ASSERT_TRUE(LoadWindow(WindowId::List, false));
-    LogToFile("");
-
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    DeleteFileW(path.c_str());
-    EXPECT_NE(all.find("guard: exception ended the work: created"), std::string::npos) << all;
+    EXPECT_EQ(log.LinesWith("guard: exception ended the work: created").size(), 1u);
 }
 
 }  // namespace

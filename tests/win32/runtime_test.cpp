@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/encoding_win32.h"
+#include "../support/log_capture.h"
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
 
@@ -158,12 +157,8 @@ TEST_F(RuntimeTest, PropertiesByNumberBeforeAndAfterLoading) {
 
 TEST_F(RuntimeTest, AWriteOfTheWrongTypeFailsAndIsLogged) {
     ASSERT_TRUE(LoadWindow(WindowId::List, false));
-    wchar_t dir[MAX_PATH];
-    ASSERT_GT(GetTempPathW(MAX_PATH, dir), 0u);
-    const std::wstring path =
-        std::wstring(dir) + L"tavelo-property-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-    DeleteFileW(path.c_str());
-    ASSERT_TRUE(LogToFile(WideToGbk(path)));
+    LogCapture log("property");
+    ASSERT_TRUE(log.Ok());
     struct Write {
         ControlRef ref;
         int number;
@@ -180,15 +175,9 @@ TEST_F(RuntimeTest, AWriteOfTheWrongTypeFailsAndIsLogged) {
     };
     for (const Write& w : writes)
         EXPECT_EQ(SetProperty(w.ref, w.number, w.value), w.taken) << "property " << w.number;
-    LogToFile("");
     EXPECT_EQ(GetText(ListWindow::编辑框1), "电影");
 
-    std::ifstream in(path.c_str(), std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        if (line.find("property: write left out") != std::string::npos) lines.push_back(line);
-    in.close();
-    DeleteFileW(path.c_str());
+    const auto lines = log.LinesWith("property: write left out");
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_NE(lines[0].find("property 8 taking a number"), std::string::npos) << lines[0];
 }
