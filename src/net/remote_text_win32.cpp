@@ -38,10 +38,13 @@ void SetTimeouts(HINTERNET handle) {
     SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
 }
 
+// The system's configured proxy applies, read when the client opens: setting
+// the preconfigured access type on an open client afterwards does nothing
+// under Wine, whose configured proxy is the http_proxy variable.
 bool OpenHttpClientOnce() {
     if (httpClient) return true;
-    httpClient =
-        InternetHandle(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    httpClient = InternetHandle(
+        InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!httpClient) return false;
     SetTimeouts(httpClient.get());
     return true;
@@ -188,10 +191,7 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     if (!connection) return {};
     SetTimeouts(connection.get());
 
-    // The system's configured proxy applies; the proxy needs no credentials.
-    INTERNET_PROXY_INFO proxy{};
-    proxy.dwAccessType = INTERNET_OPEN_TYPE_PRECONFIG;
-    InternetSetOptionA(client, INTERNET_OPTION_PROXY, &proxy, sizeof proxy);
+    // The proxy needs no credentials.
     char empty[] = "";
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
