@@ -119,6 +119,24 @@ std::size_t ReadSizeOf(HINTERNET request) {
     return ReadSizeFor(present, present ? std::string_view(length.data(), size) : "");
 }
 
+// Whether a step that failed after waiting waitedMs failed for a time-out.
+// Wine reports the receive time-out as an aborted connection and a connect
+// time-out as a failed connect; a refusal or a close comes sooner. (The
+// slack covers the tick count's steps.)
+bool TimedOut(DWORD error, uint64_t waitedMs) {
+    constexpr uint64_t kSlackMs = 100;
+    switch (error) {
+        case ERROR_INTERNET_TIMEOUT:
+            return true;
+        case ERROR_INTERNET_CANNOT_CONNECT:
+            return waitedMs + kSlackMs >= kConnectTimeoutMs;
+        case ERROR_INTERNET_CONNECTION_ABORTED:
+            return waitedMs + kSlackMs >= kReceiveTimeoutMs;
+        default:
+            return false;
+    }
+}
+
 // One fetch, carried out on a thread of its own so that the caller can stop
 // waiting at its deadline, whatever WinINet waits for (a reply that trickles
 // in its header or its body). The caller's thread still blocks: it dispatches
@@ -146,8 +164,9 @@ void ReadBody(FetchJob& job, HINTERNET request, std::size_t readSize) {
     std::string piece(readSize, '\0');
     for (;;) {
         DWORD available = 0;
+        const uint64_t asked = GetTickCount64();
         if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-            if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
+            if (TimedOut(GetLastError(), GetTickCount64() - asked)) {
                 std::lock_guard<std::mutex> hold(job.lock);
                 job.timedOut = true;
             }
@@ -203,8 +222,9 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     if (!request) return {};
 
     char headers[] = "Accept: */*\r\n\r\n";
+    const uint64_t sending = GetTickCount64();
     if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) {
-        if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
+        if (TimedOut(GetLastError(), GetTickCount64() - sending)) {
             std::lock_guard<std::mutex> hold(job.lock);
             job.timedOut = true;
         }
@@ -292,11 +312,10 @@ Bytes HttpGetBytes(std::string_view address) {
         job->changed.wait_for(hold, std::chrono::milliseconds(wait < 100 ? wait : 100));
     }
     if (job->outOfMemory) throw std::bad_alloc();
-    // A host that took a whole time-out, or let the fetch run out of time
-    // without delivering, is left alone for a while.
-    const uint64_t took = GetTickCount64() - start;
-    if (job->timedOut || cutShort || (job->body.empty() && took >= kConnectTimeoutMs))
-        silentHosts.MarkSilent(host, GetTickCount64());
+    // Only a host that let a time-out pass without a word, or let the fetch
+    // run out of time, is left alone for a while: an answer that came late,
+    // error page or not, says the host is there.
+    if (job->timedOut || cutShort) silentHosts.MarkSilent(host, GetTickCount64());
     return std::move(job->body);
 }
 

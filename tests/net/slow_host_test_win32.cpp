@@ -59,6 +59,23 @@ TEST_F(SlowHostTest, ASilentHostCostsOneTimeOutThenGivesNothingAtOnce) {
     EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "A\r\n");
 }
 
+// An answer that comes late, past the connect time-out, error page or not,
+// says the host is there: the next fetch asks it.
+TEST_F(SlowHostTest, ALateAnswerLeavesTheHostAsked) {
+    struct Case {
+        int status;
+        const char* expected;
+    };
+    for (const Case& c : {Case{404, ""}, Case{200, "1.9"}}) {
+        CannedReply late{c.status, c.status == 200 ? "1.9" : "<html>404</html>"};
+        late.answerDelayMs = 6000;
+        server_.Serve("/gx.txt", late);
+        server_.Serve("/zaixian.txt", {200, "A\r\n"});
+        EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), c.expected) << c.status;
+        EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "A\r\n") << c.status;
+    }
+}
+
 TEST_F(SlowHostTest, RefusingAndHealthyHostsAreAskedEveryTime) {
     const uint16_t closed = UnusedLoopbackPort();
     const std::string refusing = "http://127.0.0.1:" + std::to_string(closed) + "/gx.txt";
