@@ -106,6 +106,22 @@ TEST_F(SlowHostTest, ATricklingBodyEndsWithWhatCame) {
     EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "");
 }
 
+// A reply that comes at wire speed and then trickles: the fast part is read
+// in whole pieces, so the deadline may cut one piece short, no more.
+TEST_F(SlowHostTest, AFastReplyThatTurnsToATrickleKeepsAllButAPiece) {
+    QuickLimits();
+    constexpr size_t kFast = 350 * 1024, kPiece = 102400;
+    CannedReply turning{200, Pattern(kFast + 5000)};
+    turning.leadBytes = kFast;
+    turning.pieceBytes = 1;
+    turning.pieceIntervalMs = 50;
+    server_.Serve("/liebiao.txt", turning);
+    const std::string body = HttpGetBytes(Address("/liebiao.txt"));
+    EXPECT_GE(body.size(), kFast - kPiece);
+    EXPECT_LT(body.size(), kFast + 5000);
+    EXPECT_EQ(body, Pattern(kFast + 5000).substr(0, body.size()));
+}
+
 TEST_F(SlowHostTest, ATricklingHeadEndsToo) {
     QuickLimits();
     CannedReply trickle{200, "1.9"};

@@ -150,7 +150,9 @@ void LoopbackServer::SendPaced(uintptr_t handle, const std::string& data,
         SendAll(client, data);
         return;
     }
-    for (size_t at = 0; at < data.size(); at += reply.pieceBytes) {
+    size_t lead = reply.leadBytes < data.size() ? reply.leadBytes : data.size();
+    if (lead > 0 && !SendAll(client, data.data(), lead)) return;
+    for (size_t at = lead; at < data.size(); at += reply.pieceBytes) {
         if (at > 0 && !Pause(reply.pieceIntervalMs)) return;
         size_t n = data.size() - at < reply.pieceBytes ? data.size() - at : reply.pieceBytes;
         if (!SendAll(client, data.data() + at, n)) return;

@@ -22,6 +22,8 @@ struct CannedReply {
     size_t pieceBytes = 0;
     int pieceIntervalMs = 0;
     bool paceHead = false;
+    // The first this many bytes of the body go at once, before the pieces.
+    size_t leadBytes = 0;
     // Reads the request, then waits this long before it answers.
     int answerDelayMs = 0;
     // A body of this many bytes of a repeating pattern, made while it is sent
