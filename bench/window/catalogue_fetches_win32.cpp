@@ -46,7 +46,8 @@ bool Fetch(const std::string& base, int runs) {
         inside.push_back(NowMs() - begin);
         Sleep(200);  // the service tells runs apart by the pause
     }
-    PrintRow("the three fetches, inside the process", inside, "ms");
+    std::printf("%-44s %8.1f %8.1f %8.1f  ms  (n=%zu)\n", "same, timed inside the process",
+                Smallest(inside), Median(inside), Largest(inside), inside.size());
     return true;
 }
 

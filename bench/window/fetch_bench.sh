@@ -4,10 +4,12 @@
 # request to the client's close after the last byte of the third reply. The
 # program's fetch under Wine and curl, against the same service in the same
 # run. Prints min / median / worst of RUNS runs each.
-# Usage: bench/window/fetch_bench.sh [RUNS]   (default 10)
+# Usage: bench/window/fetch_bench.sh [RUNS] [EARLIER-CLIENT.exe]   (default 10)
+# An earlier build of catalogue_fetches.exe, when given, is measured too.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 runs=${1:-10}
+earlier=${2:-}
 build="$repo/build/bench-win32"
 port=18793
 
@@ -63,7 +65,9 @@ print(" " * 44 + " runs: " + " ".join(f"{r:.1f}" for r in runs))
 
 echo "== the catalogue's three fetches (2.36 MB), first request to last byte read, from the service's side"
 printf '%-44s %8s %8s %8s\n' client min median worst
-wine "$client" fetch "$base" 1 >/dev/null  # a warm-up, as for curl's page cache
+# A warm-up each, as for curl's first run.
+wine "$client" fetch "$base" 1 >/dev/null
+[ -n "$earlier" ] && wine "$earlier" fetch "$base" 1 >/dev/null
 : >"$log"
 wine "$client" fetch "$base" "$runs" >"$work/inside.txt"
 tavelo_lines=$(wc -l <"$log")
@@ -71,6 +75,11 @@ for _ in $(seq "$runs"); do
   curl -s -o /dev/null -o /dev/null -o /dev/null "$base/zaixian.txt" "$base/zaixian1.txt" "$base/liebiao.txt"
   sleep 0.2
 done
+curl_lines=$(wc -l <"$log")
 measure "the program's fetch (WinINet under Wine)" 1 "$tavelo_lines"
-measure "curl" "$((tavelo_lines + 1))" '$'
+measure "curl" "$((tavelo_lines + 1))" "$curl_lines"
+if [ -n "$earlier" ]; then
+  wine "$earlier" fetch "$base" "$runs" >/dev/null
+  measure "earlier build: $(basename "$earlier")" "$((curl_lines + 1))" '$'
+fi
 sed 's/^/  /' "$work/inside.txt"
