@@ -40,7 +40,7 @@ TEST_P(ReadSizeTest, FollowsTheAnnouncedLength) {
     EXPECT_EQ(RoomFor(GetParam().present, GetParam().lengthText), GetParam().room);
 }
 
-constexpr std::size_t kMostRoom = 16 * 1024 * 1024;
+constexpr std::size_t kMostRoom = std::size_t{16} * 1024 * 1024;
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ReadSizeTest,
