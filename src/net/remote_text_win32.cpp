@@ -6,10 +6,9 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "net/fetch_threads.h"
 #include "net/internet_handle_win32.h"
 #include "net/remote_text_hooks_win32.h"
 #include "net/silent_hosts.h"
@@ -38,10 +37,13 @@ void SetTimeouts(HINTERNET handle) {
     SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
 }
 
+// The system's configured proxy applies, read when the client opens: setting
+// the preconfigured access type on an open client afterwards does nothing
+// under Wine, whose configured proxy is the http_proxy variable.
 bool OpenHttpClientOnce() {
     if (httpClient) return true;
-    httpClient =
-        InternetHandle(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    httpClient = InternetHandle(
+        InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!httpClient) return false;
     SetTimeouts(httpClient.get());
     return true;
@@ -108,12 +110,36 @@ std::string RedirectTarget(HINTERNET request, const std::string& from) {
     return std::string(combined.data(), combinedSize);
 }
 
-std::size_t ReadSizeOf(HINTERNET request) {
+struct ReplySize {
+    std::size_t readSize = 0;  // per read
+    std::size_t room = 0;      // to set aside for the body
+};
+
+ReplySize ReplySizeOf(HINTERNET request) {
     std::array<char, 32> length{};
     DWORD size = length.size();
     const bool present =
         HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, length.data(), &size, nullptr) != FALSE;
-    return ReadSizeFor(present, present ? std::string_view(length.data(), size) : "");
+    const std::string_view text = present ? std::string_view(length.data(), size) : "";
+    return {ReadSizeFor(present, text), RoomFor(present, text)};
+}
+
+// Whether a step that failed after waiting waitedMs failed for a time-out.
+// Wine reports the receive time-out as an aborted connection and a connect
+// time-out as a failed connect; a refusal or a close comes sooner. (The
+// slack covers the tick count's steps.)
+bool TimedOut(DWORD error, uint64_t waitedMs) {
+    constexpr uint64_t kSlackMs = 100;
+    switch (error) {
+        case ERROR_INTERNET_TIMEOUT:
+            return true;
+        case ERROR_INTERNET_CANNOT_CONNECT:
+            return waitedMs + kSlackMs >= kConnectTimeoutMs;
+        case ERROR_INTERNET_CONNECTION_ABORTED:
+            return waitedMs + kSlackMs >= kReceiveTimeoutMs;
+        default:
+            return false;
+    }
 }
 
 // One fetch, carried out on a thread of its own so that the caller can stop
@@ -133,34 +159,64 @@ struct FetchJob {
     bool abandoned = false;    // the caller took what came and left
 };
 
+// The most that Wine's client holds of a reply between reads: asked how much
+// has come, it never says more, and each refill of it costs a round trip.
+constexpr DWORD kClientBufferBytes = 8192;
+// A read of a whole piece that takes longer says the reply has slowed down.
+constexpr uint64_t kQuickReadMs = 50;
+
 // Reads until the reply ends, a read fails, or the caller has left; a broken
-// transfer keeps what came. Each round waits for some bytes (at most the
-// receive time-out), then takes whatever has come, up to a piece, without
-// waiting for more: a plain read waits for a whole piece, so a trickle cut by
-// the deadline would give nothing. (Wine starts a read of its own when one
-// without waiting finds nothing yet, and its bytes are lost: ask first.)
-void ReadBody(FetchJob& job, HINTERNET request, std::size_t readSize) {
-    std::string piece(readSize, '\0');
+// transfer keeps what came. A round first waits for some bytes (at most the
+// receive time-out) and takes whatever has come, without waiting for more: a
+// trickle cut by the deadline keeps its bytes. When the client's buffer is
+// full at that point, the reply comes at least as fast as it is taken, and
+// the rounds read whole pieces without asking first, which at wire speed are
+// there at once; once a whole piece is slow to come, never again. (Wine
+// starts a read of its own when one without waiting finds nothing yet, and
+// its bytes are lost: ask first.)
+void ReadBody(FetchJob& job, HINTERNET request, const ReplySize& size) {
+    {
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.body.reserve(size.room);
+    }
+    std::string piece(size.readSize, '\0');
+    const auto pieceSize = static_cast<DWORD>(piece.size());
+    bool flowing = false;
+    bool slowed = false;
+    const auto failed = [&job](uint64_t since) {
+        if (TimedOut(GetLastError(), GetTickCount64() - since)) {
+            std::lock_guard<std::mutex> hold(job.lock);
+            job.timedOut = true;
+        }
+    };
     for (;;) {
         DWORD available = 0;
-        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-            if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
-                std::lock_guard<std::mutex> hold(job.lock);
-                job.timedOut = true;
-            }
-            return;
+        if (!flowing) {
+            const uint64_t asked = GetTickCount64();
+            if (!InternetQueryDataAvailable(request, &available, 0, 0)) return failed(asked);
+            if (available == 0) return;  // the end of the reply
+            flowing = !slowed && available >= kClientBufferBytes && available < pieceSize;
         }
-        if (available == 0) return;  // the end of the reply
-        INTERNET_BUFFERSA buffers{};
-        buffers.dwStructSize = sizeof buffers;
-        buffers.lpvBuffer = piece.data();
-        buffers.dwBufferLength = static_cast<DWORD>(piece.size());
         DWORD got = 0;
-        if (InternetReadFileExA(request, &buffers, IRF_NO_WAIT, 0)) got = buffers.dwBufferLength;
-        if (got == 0) {
-            const DWORD wanted =
-                available < piece.size() ? available : static_cast<DWORD>(piece.size());
-            if (!InternetReadFile(request, piece.data(), wanted, &got) || got == 0) return;
+        if (flowing) {
+            const uint64_t began = GetTickCount64();
+            if (!InternetReadFile(request, piece.data(), pieceSize, &got)) return failed(began);
+            if (got == 0) return;
+            if (GetTickCount64() - began > kQuickReadMs) {
+                flowing = false;
+                slowed = true;
+            }
+        } else {
+            INTERNET_BUFFERSA buffers{};
+            buffers.dwStructSize = sizeof buffers;
+            buffers.lpvBuffer = piece.data();
+            buffers.dwBufferLength = pieceSize;
+            if (InternetReadFileExA(request, &buffers, IRF_NO_WAIT, 0))
+                got = buffers.dwBufferLength;
+            if (got == 0) {
+                const DWORD wanted = available < pieceSize ? available : pieceSize;
+                if (!InternetReadFile(request, piece.data(), wanted, &got) || got == 0) return;
+            }
         }
         std::lock_guard<std::mutex> hold(job.lock);
         if (job.abandoned) return;
@@ -188,10 +244,7 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     if (!connection) return {};
     SetTimeouts(connection.get());
 
-    // The system's configured proxy applies; the proxy needs no credentials.
-    INTERNET_PROXY_INFO proxy{};
-    proxy.dwAccessType = INTERNET_OPEN_TYPE_PRECONFIG;
-    InternetSetOptionA(client, INTERNET_OPTION_PROXY, &proxy, sizeof proxy);
+    // The proxy needs no credentials.
     char empty[] = "";
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
@@ -203,8 +256,9 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     if (!request) return {};
 
     char headers[] = "Accept: */*\r\n\r\n";
+    const uint64_t sending = GetTickCount64();
     if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) {
-        if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
+        if (TimedOut(GetLastError(), GetTickCount64() - sending)) {
             std::lock_guard<std::mutex> hold(job.lock);
             job.timedOut = true;
         }
@@ -215,7 +269,7 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     // An error page is not the resource: a 404 or a proxy's 502 gives nothing.
     if (status < 200 || status > 299) return {};
 
-    ReadBody(job, request.get(), ReadSizeOf(request.get()));
+    ReadBody(job, request.get(), ReplySizeOf(request.get()));
     return {};
 }
 
@@ -232,9 +286,9 @@ void RunFetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::strin
     }
 }
 
-// The fetch thread's entry: no exception leaves it; a body that did not fit
+// A fetch on its thread: no exception leaves it; a body that did not fit
 // is reported to the caller, whose thread takes the program's error path.
-void FetchThread(std::shared_ptr<FetchJob> job, HINTERNET client, std::string sent) {
+void Fetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::string sent) {
     bool outOfMemory = false;
     try {
         RunFetch(job, client, std::move(sent));
@@ -272,11 +326,11 @@ Bytes HttpGetBytes(std::string_view address) {
     if (!OpenHttpClientOnce()) return {};
 
     auto job = std::make_shared<FetchJob>(start, transferLimits);
-    try {
-        std::thread(FetchThread, job, httpClient.get(), std::move(sent)).detach();
-    } catch (const std::system_error&) {
+    HINTERNET client = httpClient.get();
+    if (!RunOnFetchThread([job, client, sent = std::move(sent)]() mutable {
+            Fetch(job, client, std::move(sent));
+        }))
         return {};  // no thread to be had: like a fetch that failed
-    }
 
     std::unique_lock<std::mutex> hold(job->lock);
     bool cutShort = false;
@@ -292,11 +346,10 @@ Bytes HttpGetBytes(std::string_view address) {
         job->changed.wait_for(hold, std::chrono::milliseconds(wait < 100 ? wait : 100));
     }
     if (job->outOfMemory) throw std::bad_alloc();
-    // A host that took a whole time-out, or let the fetch run out of time
-    // without delivering, is left alone for a while.
-    const uint64_t took = GetTickCount64() - start;
-    if (job->timedOut || cutShort || (job->body.empty() && took >= kConnectTimeoutMs))
-        silentHosts.MarkSilent(host, GetTickCount64());
+    // Only a host that let a time-out pass without a word, or let the fetch
+    // run out of time, is left alone for a while: an answer that came late,
+    // error page or not, says the host is there.
+    if (job->timedOut || cutShort) silentHosts.MarkSilent(host, GetTickCount64());
     return std::move(job->body);
 }
 

@@ -59,6 +59,23 @@ TEST_F(SlowHostTest, ASilentHostCostsOneTimeOutThenGivesNothingAtOnce) {
     EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "A\r\n");
 }
 
+// An answer that comes late, past the connect time-out, error page or not,
+// says the host is there: the next fetch asks it.
+TEST_F(SlowHostTest, ALateAnswerLeavesTheHostAsked) {
+    struct Case {
+        int status;
+        const char* expected;
+    };
+    for (const Case& c : {Case{404, ""}, Case{200, "1.9"}}) {
+        CannedReply late{c.status, c.status == 200 ? "1.9" : "<html>404</html>"};
+        late.answerDelayMs = 6000;
+        server_.Serve("/gx.txt", late);
+        server_.Serve("/zaixian.txt", {200, "A\r\n"});
+        EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), c.expected) << c.status;
+        EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "A\r\n") << c.status;
+    }
+}
+
 TEST_F(SlowHostTest, RefusingAndHealthyHostsAreAskedEveryTime) {
     const uint16_t closed = UnusedLoopbackPort();
     const std::string refusing = "http://127.0.0.1:" + std::to_string(closed) + "/gx.txt";
@@ -87,6 +104,22 @@ TEST_F(SlowHostTest, ATricklingBodyEndsWithWhatCame) {
     // And the host is left alone for a while, like a silent one.
     server_.Serve("/gx.txt", {200, "1.9"});
     EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "");
+}
+
+// A reply that comes at wire speed and then trickles: the fast part is read
+// in whole pieces, so the deadline may cut one piece short, no more.
+TEST_F(SlowHostTest, AFastReplyThatTurnsToATrickleKeepsAllButAPiece) {
+    QuickLimits();
+    constexpr size_t kFast = 350 * 1024, kPiece = 102400;
+    CannedReply turning{200, Pattern(kFast + 5000)};
+    turning.leadBytes = kFast;
+    turning.pieceBytes = 1;
+    turning.pieceIntervalMs = 50;
+    server_.Serve("/liebiao.txt", turning);
+    const std::string body = HttpGetBytes(Address("/liebiao.txt"));
+    EXPECT_GE(body.size(), kFast - kPiece);
+    EXPECT_LT(body.size(), kFast + 5000);
+    EXPECT_EQ(body, Pattern(kFast + 5000).substr(0, body.size()));
 }
 
 TEST_F(SlowHostTest, ATricklingHeadEndsToo) {
