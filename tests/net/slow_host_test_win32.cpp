@@ -37,7 +37,9 @@ class SlowHostTest : public ::testing::Test {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     // The limits scaled down tenfold in time and in bytes.
-    static void QuickLimits() { SetTransferLimits(TransferLimits{3000, 10 * 1024, 3000}); }
+    static void QuickLimits() {
+        SetTransferLimits(TransferLimits{3000, uint64_t{10} * 1024, 3000});
+    }
 
     uint16_t port_ = 0;
     LoopbackServer server_;

@@ -64,6 +64,7 @@ TEST_F(LogFile, LinesFromManyThreadsArriveWholeWithAreaAndStamp) {
     ASSERT_TRUE(LogToFile(path_));
     constexpr int kThreads = 8, kLines = 200;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t] {
             for (int i = 0; i < kLines; ++i) LogF("download", "thread %d line %d %s", t, i, "是");
