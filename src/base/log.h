@@ -12,9 +12,15 @@
 // Any thread. One whole line per call; nothing is written while no sink
 // listens. Never throws: a line that cannot be formatted or written is lost.
 void Log(std::string_view area, std::string_view message) noexcept;
-// As Log, with printf formatting.
+// As Log, with the C library's printf formatting (on Windows too: the
+// toolchain's own, with %zu and %llu).
+#ifdef __MINGW32__
+#define TAVELO_PRINTF_FORMAT gnu_printf
+#else
+#define TAVELO_PRINTF_FORMAT printf
+#endif
 void LogF(std::string_view area, const char* format, ...) noexcept
-    __attribute__((format(printf, 2, 3)));
+    __attribute__((format(TAVELO_PRINTF_FORMAT, 2, 3)));
 
 // True while a line would reach a sink, so that a caller can skip building
 // an expensive message.

@@ -8,7 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "base/log.h"
+#include "net/address.h"
 #include "net/fetch_threads.h"
+#include "net/location_resolve.h"
+#include "net/redirect_rules.h"
 #include "net/internet_handle_win32.h"
 #include "net/remote_text_hooks_win32.h"
 #include "net/silent_hosts.h"
@@ -49,39 +53,6 @@ bool OpenHttpClientOnce() {
     return true;
 }
 
-std::string UpToHash(std::string_view text) {
-    return std::string(text.substr(0, text.find('#')));
-}
-
-struct AddressParts {
-    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
-    INTERNET_PORT port = 0;
-    std::array<char, 256> host{};
-    std::array<char, 2048> object{};
-    std::array<char, 128> user{};
-    std::array<char, 128> password{};
-};
-
-// Splits without re-encoding anything; false when a part does not fit.
-bool SplitAddress(const std::string& address, AddressParts& parts) {
-    URL_COMPONENTSA components{};
-    components.dwStructSize = sizeof components;
-    components.lpszHostName = parts.host.data();
-    components.dwHostNameLength = parts.host.size();
-    components.lpszUrlPath = parts.object.data();
-    components.dwUrlPathLength = parts.object.size();
-    components.lpszUserName = parts.user.data();
-    components.dwUserNameLength = parts.user.size();
-    components.lpszPassword = parts.password.data();
-    components.dwPasswordLength = parts.password.size();
-    if (!InternetCrackUrlA(address.c_str(), static_cast<DWORD>(address.size()), 0, &components)) {
-        return false;
-    }
-    parts.scheme = components.nScheme;
-    parts.port = components.nPort;
-    return true;
-}
-
 DWORD StatusOf(HINTERNET request) {
     DWORD status = 0;
     DWORD size = sizeof status;
@@ -92,22 +63,12 @@ DWORD StatusOf(HINTERNET request) {
     return status;
 }
 
-bool IsRedirect(DWORD status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// The redirect target of a reply, made absolute against the address asked for.
-std::string RedirectTarget(HINTERNET request, const std::string& from) {
+// The reply's Location; empty when it has none.
+std::string LocationOf(HINTERNET request) {
     std::array<char, 2048> location{};
     DWORD size = location.size();
     if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) return {};
-    std::array<char, 2048> combined{};
-    DWORD combinedSize = combined.size();
-    if (!InternetCombineUrlA(from.c_str(), location.data(), combined.data(), &combinedSize,
-                             ICU_NO_ENCODE)) {
-        return {};
-    }
-    return std::string(combined.data(), combinedSize);
+    return std::string(location.data(), size);
 }
 
 struct ReplySize {
@@ -157,6 +118,8 @@ struct FetchJob {
     bool timedOut = false;     // the host did not answer within a time-out
     bool outOfMemory = false;  // the body did not fit
     bool abandoned = false;    // the caller took what came and left
+    int status = 0;            // of the last reply, 0 before one
+    std::string why;           // why the fetch gave nothing, or less
 };
 
 // The most that Wine's client holds of a reply between reads: asked how much
@@ -184,10 +147,12 @@ void ReadBody(FetchJob& job, HINTERNET request, const ReplySize& size) {
     bool flowing = false;
     bool slowed = false;
     const auto failed = [&job](uint64_t since) {
-        if (TimedOut(GetLastError(), GetTickCount64() - since)) {
-            std::lock_guard<std::mutex> hold(job.lock);
-            job.timedOut = true;
-        }
+        const DWORD error = GetLastError();
+        const bool timedOut = TimedOut(error, GetTickCount64() - since);
+        std::lock_guard<std::mutex> hold(job.lock);
+        if (timedOut) job.timedOut = true;
+        job.why = (timedOut ? "body timed out, error " : "body broke off, error ") +
+                  std::to_string(error) + ", the bytes that came kept";
     };
     for (;;) {
         DWORD available = 0;
@@ -225,23 +190,36 @@ void ReadBody(FetchJob& job, HINTERNET request, const ReplySize& size) {
     }
 }
 
-// Wine's client follows a redirect loop for ever, so redirects are followed
-// here, as far as a browser would go.
-constexpr int kMostRedirects = 20;
+// Why a fetch gave what it gave, for the log; set on the fetch's thread
+// under the job's lock.
+void Note(FetchJob& job, std::string why) {
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.why = std::move(why);
+}
 
 // One request; the redirect target when the reply is a redirect.
 std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
-    AddressParts parts;
-    if (!SplitAddress(sent, parts)) return {};
+    const auto parts = SplitAddress(sent);
+    if (!parts) {
+        Note(job, "address not understood");
+        return {};
+    }
 
     DWORD flags =
         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
-    if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+    if (parts->scheme == Scheme::kHttps) flags |= INTERNET_FLAG_SECURE;
 
-    InternetHandle connection(InternetConnectA(client, parts.host.data(), parts.port,
-                                               parts.user.data(), parts.password.data(),
+    const std::size_t colon = parts->userInfo.find(':');
+    const std::string user = parts->userInfo.substr(0, colon);
+    const std::string password =
+        colon == std::string::npos ? std::string() : parts->userInfo.substr(colon + 1);
+    InternetHandle connection(InternetConnectA(client, parts->hostName.c_str(), parts->port,
+                                               user.c_str(), password.c_str(),
                                                INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return {};
+    if (!connection) {
+        Note(job, "no connection handle, error " + std::to_string(GetLastError()));
+        return {};
+    }
     SetTimeouts(connection.get());
 
     // The proxy needs no credentials.
@@ -249,41 +227,57 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
     InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
 
-    const std::string object = UpToHash(parts.object.data());
+    const std::string object = parts->Target();
     const char* acceptTypes[] = {"Accept: */* \r\n", nullptr};
     InternetHandle request(HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0",
                                             nullptr, acceptTypes, flags, 0));
-    if (!request) return {};
+    if (!request) {
+        Note(job, "no request handle, error " + std::to_string(GetLastError()));
+        return {};
+    }
 
     char headers[] = "Accept: */*\r\n\r\n";
     const uint64_t sending = GetTickCount64();
     if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) {
-        if (TimedOut(GetLastError(), GetTickCount64() - sending)) {
-            std::lock_guard<std::mutex> hold(job.lock);
-            job.timedOut = true;
-        }
+        const DWORD error = GetLastError();
+        const bool timedOut = TimedOut(error, GetTickCount64() - sending);
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.timedOut = timedOut;
+        job.why = (timedOut ? "timed out, error " : "no reply, error ") + std::to_string(error);
         return {};
     }
     const DWORD status = StatusOf(request.get());
-    if (IsRedirect(status)) return RedirectTarget(request.get(), sent);
+    {
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.status = static_cast<int>(status);
+    }
+    if (kTextFetchRedirects.Follows(static_cast<int>(status))) {
+        auto target = ResolveLocation(sent, LocationOf(request.get()), kTextFetchRedirects);
+        if (!target) Note(job, "status " + std::to_string(status) + " with no usable Location");
+        return target.value_or(std::string());
+    }
     // An error page is not the resource: a 404 or a proxy's 502 gives nothing.
-    if (status < 200 || status > 299) return {};
+    if (status < 200 || status > 299) {
+        Note(job, "status " + std::to_string(status));
+        return {};
+    }
 
     ReadBody(job, request.get(), ReplySizeOf(request.get()));
     return {};
 }
 
+// Wine's client follows a redirect loop for ever, so redirects are followed
+// here, as far as a browser would go.
 void RunFetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::string sent) {
-    for (int redirects = 0; redirects <= kMostRedirects; ++redirects) {
+    for (int redirects = 0; redirects <= kTextFetchRedirects.most; ++redirects) {
         std::string next = GetOnce(*job, client, sent);
         if (next.empty()) return;
-        {
-            std::lock_guard<std::mutex> hold(job->lock);
-            if (job->abandoned) return;
-            job->body.clear();
-        }
-        sent = UpToHash(next);
+        std::lock_guard<std::mutex> hold(job->lock);
+        if (job->abandoned) return;
+        job->body.clear();
+        sent = std::move(next);
     }
+    Note(*job, "more than " + std::to_string(kTextFetchRedirects.most) + " redirects");
 }
 
 // A fetch on its thread: no exception leaves it; a body that did not fit
@@ -308,29 +302,44 @@ void Fetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::string s
 TransferLimits transferLimits;
 SilentHosts silentHosts;  // touched only by the fetching thread
 
-std::string HostOf(const std::string& address) {
-    AddressParts parts;
-    if (!SplitAddress(address, parts)) return {};
-    return std::string(parts.host.data()) + ":" + std::to_string(parts.port);
+// One line per fetch: what was asked, what came, how long it took, and why a
+// fetch gave nothing.
+void LogFetch(const std::string& address, int status, std::size_t bytes, uint64_t ms,
+              std::string_view why) {
+    if (!LogListening()) return;
+    const std::string shown = AddressForLog(address);
+    LogF("fetch", "GET %s: status %d, %zu bytes, %llu ms%s%.*s", shown.c_str(), status, bytes,
+         static_cast<unsigned long long>(ms), why.empty() ? "" : ", ", static_cast<int>(why.size()),
+         why.data());
 }
 
 }  // namespace
 
 Bytes HttpGetBytes(std::string_view address) {
     if (address.empty()) return {};
-    std::string sent = UpToHash(address);
-    const std::string host = HostOf(sent);
-    if (host.empty()) return {};
+    std::string sent(WithoutFragment(address));
+    const auto parts = SplitAddress(sent);
     const uint64_t start = GetTickCount64();
-    if (silentHosts.IsSilent(host, start)) return {};
-    if (!OpenHttpClientOnce()) return {};
+    if (!parts) {
+        LogFetch(sent, 0, 0, 0, "address not understood");
+        return {};
+    }
+    const std::string host = parts->hostName + ":" + std::to_string(parts->port);
+    if (silentHosts.IsSilent(host, start)) {
+        LogFetch(sent, 0, 0, 0, "host silent a moment ago, not asked");
+        return {};
+    }
+    if (!OpenHttpClientOnce()) {
+        LogFetch(sent, 0, 0, 0, "no HTTP client");
+        return {};
+    }
 
     auto job = std::make_shared<FetchJob>(start, transferLimits);
     HINTERNET client = httpClient.get();
-    if (!RunOnFetchThread([job, client, sent = std::move(sent)]() mutable {
-            Fetch(job, client, std::move(sent));
-        }))
-        return {};  // no thread to be had: like a fetch that failed
+    if (!RunOnFetchThread([job, client, sent]() mutable { Fetch(job, client, std::move(sent)); })) {
+        LogFetch(sent, 0, 0, 0, "no thread for the fetch");
+        return {};  // like a fetch that failed
+    }
 
     std::unique_lock<std::mutex> hold(job->lock);
     bool cutShort = false;
@@ -349,7 +358,11 @@ Bytes HttpGetBytes(std::string_view address) {
     // Only a host that let a time-out pass without a word, or let the fetch
     // run out of time, is left alone for a while: an answer that came late,
     // error page or not, says the host is there.
-    if (job->timedOut || cutShort) silentHosts.MarkSilent(host, GetTickCount64());
+    const bool silent = job->timedOut || cutShort;
+    if (silent) silentHosts.MarkSilent(host, GetTickCount64());
+    std::string why = cutShort ? "cut at the deadline, the bytes that came kept" : job->why;
+    if (silent) why += why.empty() ? "host marked silent" : "; host marked silent";
+    LogFetch(sent, job->status, job->body.size(), GetTickCount64() - start, why);
     return std::move(job->body);
 }
 

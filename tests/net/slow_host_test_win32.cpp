@@ -11,6 +11,7 @@
 #include "../support/loopback_port_win32.h"
 #include "../support/loopback_server_win32.h"
 #include "net/remote_text_hooks_win32.h"
+#include "../support/log_capture.h"
 #include "net/remote_text_win32.h"
 
 namespace {
@@ -50,9 +51,15 @@ TEST_F(SlowHostTest, ASilentHostCostsOneTimeOutThenGivesNothingAtOnce) {
     silent.silent = true;
     server_.Serve("/gx.txt", silent);
     server_.Serve("/zaixian.txt", {200, "A\r\n"});
+    LogCapture log("silent-host");
     EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), "");
-    // The next fetches from that host do not ask it at all.
+    // The next fetches from that host do not ask it at all, and the log says why.
     EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "");
+    EXPECT_EQ(log.LinesWith("/gx.txt: status 0, 0 bytes").size(), 1u);
+    EXPECT_EQ(log.LinesWith("host marked silent").size(), 1u);
+    EXPECT_EQ(
+        log.LinesWith("/zaixian.txt: status 0, 0 bytes, 0 ms, host silent a moment ago").size(),
+        1u);
     EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt#x")), "");
     EXPECT_TRUE(server_.SawRequestFor("/gx.txt"));
     EXPECT_FALSE(server_.SawRequestFor("/zaixian.txt"));
@@ -73,7 +80,13 @@ TEST_F(SlowHostTest, ALateAnswerLeavesTheHostAsked) {
         late.answerDelayMs = 6000;
         server_.Serve("/gx.txt", late);
         server_.Serve("/zaixian.txt", {200, "A\r\n"});
+        LogCapture log("late-answer");
         EXPECT_EQ(FetchRemoteText(Address("/gx.txt")), c.expected) << c.status;
+        const auto lines = log.LinesWith("fetch: GET");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("status " + std::to_string(c.status)), std::string::npos)
+            << lines[0];
+        EXPECT_EQ(lines[0].find("silent"), std::string::npos) << lines[0];
         EXPECT_EQ(FetchRemoteText(Address("/zaixian.txt")), "A\r\n") << c.status;
     }
 }

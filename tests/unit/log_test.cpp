@@ -91,11 +91,11 @@ TEST_F(LogFile, LinesFromManyThreadsArriveWholeWithAreaAndStamp) {
 TEST_F(LogFile, LongLinesAreNotCut) {
     ASSERT_TRUE(LogToFile(path_));
     const std::string big(5000, 'x');
-    LogF("fetch", "%s|", big.c_str());
+    LogF("fetch", "%s|%zu %llu", big.c_str(), big.size(), 1ULL << 40);
     LogToFile("");
     const auto lines = Lines(path_);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(13), "fetch: " + big + "|");
+    EXPECT_EQ(lines[0].substr(13), "fetch: " + big + "|5000 1099511627776");
 }
 
 TEST_F(LogFile, TheEnvironmentNamesTheFileAndItIsAppendedTo) {
