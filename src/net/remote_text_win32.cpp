@@ -49,7 +49,7 @@ bool OpenHttpClientOnce() {
     httpClient = InternetHandle(
         InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!httpClient) return false;
-    SetTimeouts(httpClient.get());
+    SetTimeouts(httpClient.Get());
     return true;
 }
 
@@ -220,16 +220,16 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
         Note(job, "no connection handle, error " + std::to_string(GetLastError()));
         return {};
     }
-    SetTimeouts(connection.get());
+    SetTimeouts(connection.Get());
 
     // The proxy needs no credentials.
     char empty[] = "";
-    InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
-    InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
+    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
+    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
 
     const std::string object = parts->Target();
     const char* acceptTypes[] = {"Accept: */* \r\n", nullptr};
-    InternetHandle request(HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0",
+    InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", object.c_str(), "HTTP/1.0",
                                             nullptr, acceptTypes, flags, 0));
     if (!request) {
         Note(job, "no request handle, error " + std::to_string(GetLastError()));
@@ -238,7 +238,7 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
 
     char headers[] = "Accept: */*\r\n\r\n";
     const uint64_t sending = GetTickCount64();
-    if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) {
+    if (!HttpSendRequestA(request.Get(), headers, sizeof headers - 1, nullptr, 0)) {
         const DWORD error = GetLastError();
         const bool timedOut = TimedOut(error, GetTickCount64() - sending);
         std::lock_guard<std::mutex> hold(job.lock);
@@ -246,13 +246,13 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
         job.why = (timedOut ? "timed out, error " : "no reply, error ") + std::to_string(error);
         return {};
     }
-    const DWORD status = StatusOf(request.get());
+    const DWORD status = StatusOf(request.Get());
     {
         std::lock_guard<std::mutex> hold(job.lock);
         job.status = static_cast<int>(status);
     }
     if (kTextFetchRedirects.Follows(static_cast<int>(status))) {
-        auto target = ResolveLocation(sent, LocationOf(request.get()), kTextFetchRedirects);
+        auto target = ResolveLocation(sent, LocationOf(request.Get()), kTextFetchRedirects);
         if (!target) Note(job, "status " + std::to_string(status) + " with no usable Location");
         return target.value_or(std::string());
     }
@@ -262,7 +262,7 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
         return {};
     }
 
-    ReadBody(job, request.get(), ReplySizeOf(request.get()));
+    ReadBody(job, request.Get(), ReplySizeOf(request.Get()));
     return {};
 }
 
@@ -335,7 +335,7 @@ Bytes HttpGetBytes(std::string_view address) {
     }
 
     auto job = std::make_shared<FetchJob>(start, transferLimits);
-    HINTERNET client = httpClient.get();
+    HINTERNET client = httpClient.Get();
     if (!RunOnFetchThread([job, client, sent]() mutable { Fetch(job, client, std::move(sent)); })) {
         LogFetch(sent, 0, 0, 0, "no thread for the fetch");
         return {};  // like a fetch that failed
@@ -371,11 +371,11 @@ Text FetchRemoteText(std::string_view address) {
 }
 
 HINTERNET HttpClientHandle() {
-    return httpClient.get();
+    return httpClient.Get();
 }
 
 void CloseHttpClient() {
-    httpClient.reset();
+    httpClient.Reset();
 }
 
 void SetTransferLimits(const TransferLimits& limits) {

@@ -22,7 +22,7 @@ UniqueBitmap LoadJpeg(int resourceId) {
     UniqueGlobal copy = CopyToGlobal(bytes, size);
     if (!copy) return nullptr;
     ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(copy.get(), FALSE, stream.Put()))) return nullptr;
+    if (FAILED(CreateStreamOnHGlobal(copy.Get(), FALSE, stream.Put()))) return nullptr;
     ComPtr<IPicture> picture;
     HRESULT hr = OleLoadPicture(stream.Get(), static_cast<LONG>(size), FALSE, IID_IPicture,
                                 picture.PutVoid());
@@ -47,7 +47,7 @@ UniqueBitmap IconOnWhite(int resourceId, int size) {
         dc.Select(bitmap.get());
         RECT all{0, 0, size, size};
         FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        DrawIconEx(dc.Get(), 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+        DrawIconEx(dc.Get(), 0, 0, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
     }
     return bitmap;
 }

@@ -285,8 +285,8 @@ bool RegisterClasses() {
     form.lpfnWndProc = FormProc;
     form.hInstance = rt.instance;
     form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    form.hIcon = rt.bigIcon.get();
-    form.hIconSm = rt.smallIcon.get();
+    form.hIcon = rt.bigIcon.Get();
+    form.hIconSm = rt.smallIcon.Get();
     form.lpszClassName = kFormClass;
     WNDCLASSEXW hidden{sizeof(hidden)};
     hidden.lpfnWndProc = HiddenProc;
@@ -398,8 +398,8 @@ void RunEndSequence(int exitCode) {
     rt.seam.Close();
     if (rt.hiddenWindow) DestroyWindow(rt.hiddenWindow);
     rt.hiddenWindow = nullptr;
-    rt.bigIcon.reset();
-    rt.smallIcon.reset();
+    rt.bigIcon.Reset();
+    rt.smallIcon.Reset();
     if (rt.oleReady) OleUninitialize();
     LogF("end", "windows and steps closed, process ends with %d", exitCode);
     // Terminated, not exited: the download's threads may be anywhere, and a
@@ -428,10 +428,10 @@ bool PrepareRuntime(const HandlerTable& handlers, std::string_view serviceHost) 
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS |
                                               ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    rt.bigIcon.reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
+    rt.bigIcon.Reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
                                                    IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                                    GetSystemMetrics(SM_CYICON), 0)));
-    rt.smallIcon.reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
+    rt.smallIcon.Reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
                                                      IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                      GetSystemMetrics(SM_CYSMICON), 0)));
     static bool registered = false;

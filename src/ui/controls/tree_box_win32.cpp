@@ -27,11 +27,11 @@ class TreeBox : public TreeBoxImpl {
         SendMessageW(hwnd, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ToColorRef(d.textColour)));
         SendMessageW(hwnd, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ToColorRef(d.backColour)));
         SendMessageW(hwnd, TVM_SETLINECOLOR, 0, static_cast<LPARAM>(RGB(128, 128, 128)));
-        images_.reset(ImageList_Create(16, 15, ILC_COLOR24, 1, 1));
+        images_.Reset(ImageList_Create(16, 15, ILC_COLOR24, 1, 1));
         if (UniqueBitmap picture = LoadPictureBitmap(d.picture)) {
-            ImageList_Add(images_.get(), picture.get(), nullptr);
+            ImageList_Add(images_.Get(), picture.get(), nullptr);
         }
-        SendMessageW(hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.get()));
+        SendMessageW(hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Get()));
         if (d.text[0]) AddTopLevel(d.text);
         return hwnd;
     }
