@@ -14,7 +14,7 @@
 void Log(std::string_view area, std::string_view message) noexcept;
 // As Log, with the C library's printf formatting (on Windows too: the
 // toolchain's own, with %zu and %llu).
-#ifdef __MINGW32__
+#if defined(__MINGW32__) && !defined(__clang__)
 #define TAVELO_PRINTF_FORMAT gnu_printf
 #else
 #define TAVELO_PRINTF_FORMAT printf

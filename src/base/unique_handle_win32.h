@@ -3,12 +3,14 @@
 // DestroyIcon, ImageList_Destroy, ...).
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 template <typename Handle, auto Close>
 class UniqueHandle {
   public:
     UniqueHandle() = default;
+    UniqueHandle(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): "return nullptr;"
     explicit UniqueHandle(Handle handle) : handle_(handle) {}
     ~UniqueHandle() { Reset(); }
     UniqueHandle(const UniqueHandle&) = delete;

@@ -92,9 +92,9 @@ class PictureBox : public ControlImpl {
         if (!picture_) return;
         RECT rc;
         GetClientRect(hwnd, &rc);
-        SIZE size = BitmapSize(picture_.get());
+        SIZE size = BitmapSize(picture_.Get());
         MemoryDc source(dc);
-        source.Select(picture_.get());
+        source.Select(picture_.Get());
         int boxW = rc.right, boxH = rc.bottom;
         if (mode_ == 1) {
             SetStretchBltMode(dc, HALFTONE);

@@ -29,7 +29,7 @@ class TreeBox : public TreeBoxImpl {
         SendMessageW(hwnd, TVM_SETLINECOLOR, 0, static_cast<LPARAM>(RGB(128, 128, 128)));
         images_.Reset(ImageList_Create(16, 15, ILC_COLOR24, 1, 1));
         if (UniqueBitmap picture = LoadPictureBitmap(d.picture)) {
-            ImageList_Add(images_.Get(), picture.get(), nullptr);
+            ImageList_Add(images_.Get(), picture.Get(), nullptr);
         }
         SendMessageW(hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Get()));
         if (d.text[0]) AddTopLevel(d.text);
