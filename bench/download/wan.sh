@@ -15,6 +15,7 @@
 #   --timeout S   time-out of one tool run (default 120 s), recorded as such
 #   --cc NAME     TCP congestion control of both namespaces (default bbr)
 #   --out FILE    also write the tables to FILE
+#   --log FILE    keep the server's access log (one line per request) as FILE
 #   --tavelo PATH the tavelo-download to measure (or TAVELO_DOWNLOAD=PATH;
 #                 default: this worktree's build/native)
 # Holds /tmp/tavelo-bench.lock while it measures, like run.sh.
@@ -35,7 +36,7 @@ update20|10|0|0|/|update.bin|1.5 MB at RTT 20 ms|3
 update100|50|0|0|/|update.bin|1.5 MB at RTT 100 ms|6
 update300|150|0|0|/|update.bin|1.5 MB at RTT 300 ms|14'
 
-runs=5 only="" quick=0 timeout_s=120 cc=bbr out_file="" list=0
+runs=5 only="" quick=0 timeout_s=120 cc=bbr out_file="" log_file="" list=0
 tavelo=${TAVELO_DOWNLOAD:-$repo/build/native/src/update/download/tavelo-download}
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -45,6 +46,7 @@ while [ $# -gt 0 ]; do
     --timeout) timeout_s=$2; shift ;;
     --cc) cc=$2; shift ;;
     --out) out_file=$(realpath -m "$2"); shift ;;
+    --log) log_file=$(realpath -m "$2"); shift ;;
     --tavelo) tavelo=$2; shift ;;
     --list) list=1 ;;
     -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -134,6 +136,7 @@ cleanup() {
   stop_pidfile "$work/switch-cli.pid"
   [ "$made_srv" = 1 ] && stop_namespace "$srv"
   [ "$made_cli" = 1 ] && stop_namespace "$cli"
+  [ -n "$log_file" ] && [ -f "$work/access.log" ] && cp "$work/access.log" "$log_file"
   if [ "$mounted" = 1 ]; then
     umount "$work" 2>/dev/null || { sleep 0.5; umount -l "$work"; }
   fi
@@ -204,7 +207,7 @@ loss() {  # per mille, each way: the client drops what arrives from the server a
 table inet wanloss {
   chain input {
     type filter hook input priority 0; policy accept;
-    iifname "$tap" numgen random mod 1000 < $1 drop
+    iifname "$tap" numgen random mod 1000 < $1 counter drop
   }
 }
 EOF
@@ -239,7 +242,12 @@ for line in "${selected[@]}"; do
   measure_pid=$!
   wait "$measure_pid"
   measure_pid=""
-  echo "   $id took $(($(date +%s) - cell_began)) s" >&2
+  dropped=""
+  if [ "$permille" != 0 ]; then
+    dropped=$(for ns in "$srv" "$cli"; do ip netns exec "$ns" nft list table inet wanloss; done |
+      grep -o 'packets [0-9]*' | awk '{n += $2} END {print ", " n " packets dropped"}')
+  fi
+  echo "   $id took $(($(date +%s) - cell_began)) s$dropped" >&2
 done
 loss 0
 elapsed=$(($(date +%s) - began))
