@@ -24,17 +24,17 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 here="$repo/bench/download"
 
 # id|one-way delay ms|one-way jitter ms|loss per mille each way|location|file|label|estimate s per run
-cells_table='rtt0|0|0|0|/|big.bin|RTT ~0 on the emulated link|12
-rtt20|10|0|0|/|big.bin|RTT 20 ms|16
-rtt100|50|0|0|/|big.bin|RTT 100 ms|28
-jitter100|50|5|0|/|big.bin|RTT 100 ± 10 ms|30
-loss100|50|0|5|/|big.bin|RTT 100 ms, 0.5 % loss each way|32
-rtt300|150|0|0|/|big.bin|RTT 300 ms|55
-cap100|50|0|0|/capped/|big.bin|RTT 100 ms, nginx limit_rate 2m|90
-small100|50|0|0|/|small.bin|300 KB at RTT 100 ms|5
-update20|10|0|0|/|update.bin|1.5 MB at RTT 20 ms|3
-update100|50|0|0|/|update.bin|1.5 MB at RTT 100 ms|6
-update300|150|0|0|/|update.bin|1.5 MB at RTT 300 ms|14'
+cells_table='rtt0|0|0|0|/|big.bin|RTT ~0 on the emulated link|4
+rtt20|10|0|0|/|big.bin|RTT 20 ms|8
+rtt100|50|0|0|/|big.bin|RTT 100 ms|18
+jitter100|50|5|0|/|big.bin|RTT 100 ± 10 ms|20
+loss100|50|0|5|/|big.bin|RTT 100 ms, 0.5 % loss each way|33
+rtt300|150|0|0|/|big.bin|RTT 300 ms|43
+cap100|50|0|0|/capped/|big.bin|RTT 100 ms, nginx limit_rate 2m|85
+small100|50|0|0|/|small.bin|300 KB at RTT 100 ms|4
+update20|10|0|0|/|update.bin|1.5 MB at RTT 20 ms|2
+update100|50|0|0|/|update.bin|1.5 MB at RTT 100 ms|5
+update300|150|0|0|/|update.bin|1.5 MB at RTT 300 ms|15'
 
 runs=5 only="" quick=0 timeout_s=120 cc=bbr out_file="" log_file="" list=0
 tavelo=${TAVELO_DOWNLOAD:-$repo/build/native/src/update/download/tavelo-download}
@@ -65,9 +65,12 @@ while IFS= read -r line; do
 done <<<"$cells_table"
 [ ${#selected[@]} -gt 0 ] || { echo "no cell matches --cells $only (see --list)" >&2; exit 2; }
 
+# Seconds per run measured on 15 shared cores; a quick run's big file is a fifth.
 estimate=0
 for line in "${selected[@]}"; do
-  estimate=$((estimate + ${line##*|} * runs + 5))
+  per_run=${line##*|}
+  [ "$quick" = 1 ] && [[ "$line" == *"|big.bin|"* ]] && per_run=$(((per_run + 4) / 5))
+  estimate=$((estimate + per_run * runs + 5))
 done
 bound=$(((${#selected[@]} * runs * 4 * (timeout_s + 3)) + ${#selected[@]} * 5))
 if [ "$list" = 1 ]; then
@@ -96,7 +99,7 @@ flock -n 9 || { echo "waiting for /tmp/tavelo-bench.lock (another benchmark runs
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
 echo "wan.sh: ${#selected[@]} cells x $runs runs x 4 tools; estimate ~$((estimate / 60 + 1)) min," \
-  "bound $((bound / 60)) min (every run timing out at $timeout_s s)" >&2
+  "bound $(((bound + 59) / 60)) min (every run timing out at $timeout_s s)" >&2
 
 # Names carry the pid so that two benches, or a leftover, never collide.
 tag="tw$$"
@@ -129,6 +132,7 @@ cleanup() {
   local rc=$?
   trap - EXIT INT TERM
   set +e
+  [ "$rc" != 0 ] && echo "wan.sh: stopped (exit $rc), removing what it made" >&2
   if [ -n "$measure_pid" ]; then kill "$measure_pid" 2>/dev/null; wait "$measure_pid" 2>/dev/null; fi
   [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null
   stop_pidfile "$work/wirefilter.pid"
@@ -223,8 +227,9 @@ ip netns exec "$cli" curl -sf -o /dev/null "http://$addr_srv/small.bin" ||
   { echo "the server in the namespace does not answer" >&2; cat "$work/error.log" >&2; exit 1; }
 
 version() { "$@" 2>&1 | head -1; }
-tavelo_src=$(git -C "$(dirname "$tavelo")" rev-parse --short HEAD 2>/dev/null || echo "?")
-tavelo_dirty=$(git -C "$(dirname "$tavelo")" status --porcelain --untracked-files=no 2>/dev/null | head -1)
+# The engine's source: the last commit of src/ in the tree the binary was built in.
+tavelo_src=$(git -C "$(dirname "$tavelo")" log -1 --format=%h -- src 2>/dev/null || echo "?")
+tavelo_dirty=$(git -C "$(dirname "$tavelo")" status --porcelain --untracked-files=no -- src 2>/dev/null | head -1 || true)
 results="$work/results.jsonl"
 : >"$results"
 began=$(date +%s)
@@ -269,11 +274,13 @@ elapsed=$(($(date +%s) - began))
   echo "- Server: $(nginx -v 2>&1 | sed 's/^nginx version: //'), 2 workers, sendfile, keep-alive on" \
     "(nginx's defaults); bytes = sum of \`\$bytes_sent\` of the run's requests (the run is tagged in" \
     "the query string)."
-  echo "- Tools: tavelo-download \`--connections 5\` ($tavelo, source commit $tavelo_src${tavelo_dirty:+ with local changes});" \
+  echo "- Tools: tavelo-download \`--connections 5\` ($tavelo, engine source commit $tavelo_src${tavelo_dirty:+ with local changes}, built $(date -u -r "$tavelo" '+%Y-%m-%d %H:%M'));" \
     "$(version aria2c --version) \`-x5 -s5 -k1M\`; $(version axel --version) \`-n 5\`;" \
     "$(version curl --version | cut -d' ' -f1-2)."
   echo "- srtt under load: the server's smoothed round trip (\`ss -ti\`) of the run's connections," \
-    "sampled every 0.25 s; the wirefilter and tap queues fill under load."
+    "sampled every 0.25 s; the wirefilter and tap queues fill under load. Retransmitted segments:" \
+    "the server's \`RetransSegs\` over the run; besides the loss rule they count what the emulated" \
+    "link itself dropped."
   echo
   python3 "$here/wan_measure.py" table --results "$results"
 } | tee ${out_file:+"$out_file"}

@@ -63,6 +63,20 @@ def server_sockets(namespace, extra):
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
 
 
+def path_counters(namespace):
+    """The server's TCP segments sent and retransmitted, and the packets its
+    tap device could not hand to the hub (the emulated link's own losses)."""
+    text = subprocess.run(
+        ["ip", "netns", "exec", namespace, "sh", "-c",
+         "cat /proc/net/snmp; echo tx_dropped $(cat /sys/class/net/*/statistics/tx_dropped)"],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.splitlines()
+    tcp = [line.split()[1:] for line in text if line.startswith("Tcp:")]
+    fields = dict(zip(tcp[0], map(int, tcp[1])))
+    dropped = [line.split()[1:] for line in text if line.startswith("tx_dropped")][0]
+    return {"out_segs": fields["OutSegs"], "retrans": fields["RetransSegs"],
+            "tap_drops": sum(map(int, dropped))}
+
+
 def wait_quiet(args):
     """No run starts while the server still sends to the last one."""
     deadline = time.monotonic() + 30
@@ -89,32 +103,35 @@ class RttSampler(threading.Thread):
 
 
 def timed(args, command, out, original_size, original_sum):
-    """(status, seconds or None, round-trip samples) of one run."""
+    """(status, seconds or None, round-trip samples, path counters) of one run."""
     clean(args.out_dir)
+    counted = path_counters(args.server_ns)
     sampler = RttSampler(args.server_ns)
     began = time.perf_counter()
     process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                start_new_session=True)
     sampler.start()
+    status, elapsed, err = "ok", None, b""
     try:
         _, err = process.communicate(timeout=args.timeout)
         elapsed = time.perf_counter() - began
     except subprocess.TimeoutExpired:
-        return "timeout", None, sampler.samples
+        status = "timeout"
     finally:
         # Also on a time-out or Ctrl-C: the tool's own session goes with it.
         if process.poll() is None:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
         sampler.stop()
-    if process.returncode != 0:
-        return "exit %d: %s" % (process.returncode,
-                                err.decode(errors="replace").strip()[-200:]), None, sampler.samples
-    if not os.path.exists(out) or os.path.getsize(out) != original_size:
-        return "wrong size", None, sampler.samples
-    if sha256(out) != original_sum:
-        return "wrong bytes", None, sampler.samples
-    return "ok", elapsed, sampler.samples
+    after = path_counters(args.server_ns)
+    counted = {key: after[key] - counted[key] for key in after}
+    if process.returncode != 0 and status != "timeout":
+        status = "exit %d: %s" % (process.returncode, err.decode(errors="replace").strip()[-200:])
+    elif status == "ok" and (not os.path.exists(out) or os.path.getsize(out) != original_size):
+        status = "wrong size"
+    elif status == "ok" and sha256(out) != original_sum:
+        status = "wrong bytes"
+    return status, elapsed if status == "ok" else None, sampler.samples, counted
 
 
 def server_bytes(log, tags):
@@ -142,10 +159,9 @@ def cell(args):
             tag = "%s.%d.%s" % (args.cell, run, name)
             command = dict(tools(args, "%s?run=%s" % (args.url, tag), out))[name]
             wait_quiet(args)
-            status, elapsed, rtts = timed(args, command, out, size, digest)
-            records.append({"cell": args.cell, "label": args.label, "tool": name, "run": run,
-                            "tag": tag, "status": status, "seconds": elapsed, "size": size,
-                            "rtt_ms": rtts})
+            status, elapsed, rtts, counted = timed(args, command, out, size, digest)
+            records.append(dict(counted, cell=args.cell, label=args.label, tool=name, run=run,
+                                tag=tag, status=status, seconds=elapsed, size=size, rtt_ms=rtts))
             report.append("%s %s" % (name, "%.2f s" % elapsed if status == "ok" else status))
         print("  run %d/%d: %s" % (run + 1, args.runs, ", ".join(report)), file=sys.stderr)
     wait_quiet(args)
@@ -162,6 +178,10 @@ def seconds(value):
     if value is None or math.isinf(value):
         return "—"
     return "%.3f" % value if value < 10 else "%.2f" % value
+
+
+def ratio(a, b):
+    return "—" if math.isinf(a) or math.isinf(b) else "%.2f" % (a / b)
 
 
 def spread(runs):
@@ -202,27 +222,30 @@ def table(args):
         best, best_name = peers[0]
         ours_bytes = statistics.median(bytes_x(by[c, OURS]))
         met = mid <= best and high <= best and max(bytes_x(by[c, OURS])) <= 1.03
-        lines.append("| %s | %s / %s / %s | %s %s | %.2f | %.2f | %.3f / %.3f | %s |" % (
+        lines.append("| %s | %s / %s / %s | %s %s | %s | %s | %.3f / %.3f | %s |" % (
             label[c], seconds(low), seconds(mid), seconds(high), best_name, seconds(best),
-            mid / best, high / best, ours_bytes, statistics.median(bytes_x(by[c, "curl"])),
+            ratio(mid, best), ratio(high, best), ours_bytes, statistics.median(bytes_x(by[c, "curl"])),
             "yes" if met else "no"))
 
     lines += ["", "### Every tool", "",
               "| condition | tool | min s | median s | worst s | good runs | server bytes per run "
               "(× file: median / max) | requests per run (median) | srtt under load ms "
-              "(median / max) | every run s |",
-              "|---|---|---|---|---|---|---|---|---|---|"]
+              "(median / max) | segments the server retransmitted per run (median / max, median %% of "
+              "its segments) | every run s |",
+              "|---|---|---|---|---|---|---|---|---|---|---|"]
     for c in cells:
         for t in (OURS,) + PEERS:
             runs = by[c, t]
             low, mid, high = spread(runs)
             rtts = [v for r in runs for v in r["rtt_ms"]]
-            lines.append("| %s | %s | %s | %s | %s | %s | %.3f / %.3f | %g | %s | %s |" % (
+            retrans = [r["retrans"] for r in runs]
+            share = statistics.median(100 * r["retrans"] / max(r["out_segs"], 1) for r in runs)
+            lines.append("| %s | %s | %s | %s | %s | %s | %.3f / %.3f | %g | %s | %g / %d, %.2f %% | %s |" % (
                 label[c], LABELS[t], seconds(low), seconds(mid), seconds(high), failures(runs),
                 statistics.median(bytes_x(runs)), max(bytes_x(runs)),
                 statistics.median(r["requests"] for r in runs),
                 "%.0f / %.0f" % (statistics.median(rtts), max(rtts)) if rtts else "—",
-                times(runs)))
+                statistics.median(retrans), max(retrans), share, times(runs)))
     print("\n".join(lines))
 
 
