@@ -228,8 +228,8 @@ ip netns exec "$cli" curl -sf -o /dev/null "http://$addr_srv/small.bin" ||
 
 version() { "$@" 2>&1 | head -1; }
 # The engine's source: the last commit of src/ in the tree the binary was built in.
-tavelo_src=$(git -C "$(dirname "$tavelo")" log -1 --format=%h -- src 2>/dev/null || echo "?")
-tavelo_dirty=$(git -C "$(dirname "$tavelo")" status --porcelain --untracked-files=no -- src 2>/dev/null | head -1 || true)
+tavelo_src=$(git -C "$(dirname "$tavelo")" log -1 --format=%h -- :/src 2>/dev/null || echo "?")
+tavelo_dirty=$(git -C "$(dirname "$tavelo")" status --porcelain --untracked-files=no -- :/src 2>/dev/null | head -1 || true)
 results="$work/results.jsonl"
 : >"$results"
 began=$(date +%s)

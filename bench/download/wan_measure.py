@@ -230,7 +230,7 @@ def table(args):
     lines += ["", "### Every tool", "",
               "| condition | tool | min s | median s | worst s | good runs | server bytes per run "
               "(× file: median / max) | requests per run (median) | srtt under load ms "
-              "(median / max) | segments the server retransmitted per run (median / max, median %% of "
+              "(median / max) | segments the server retransmitted per run (median / max, median % of "
               "its segments) | every run s |",
               "|---|---|---|---|---|---|---|---|---|---|---|"]
     for c in cells:
