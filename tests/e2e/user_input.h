@@ -17,6 +17,8 @@ void DoubleClickAt(POINT at);
 // `arrived` holds (or a time-out), then releases.
 void DragBy(POINT from, int dx, int dy, HWND moving, const std::function<bool()>& arrived,
             int steps = 10);
+// True while the thread of `window` runs the system's move or size loop.
+bool InMoveLoop(HWND window);
 void PressKey(WORD virtualKey);
 // Replaces the clipboard's content with text (CF_UNICODETEXT); false on failure.
 bool PutOnClipboard(const std::wstring& text);
