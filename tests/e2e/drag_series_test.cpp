@@ -88,9 +88,18 @@ TEST_P(DragSeriesTest, EveryDragMovesThePairByTheOffsetAndEndsWithTheRelease) {
             return m.left == main0.left + dx && m.top == main0.top + dy && program_.Docked();
         };
         DragBy(PointIn(pressed, p.x, p.y), dx, dy, main, movedDocked);
-        const bool ended = WaitUntil([&] { return !InMoveLoop(main); }, 1000);
+        bool ended = WaitUntil([&] { return !InMoveLoop(main); }, 1000);
         const bool moved = WaitUntil(movedDocked, 1000);
         const RECT m = ScreenRectOf(main), l = ScreenRectOf(list);
+        // A move left under way follows the pointer with the button up (the
+        // thread's move flag goes with a lost capture, so it may not show).
+        POINT at{};
+        GetCursorPos(&at);
+        MoveMouseTo({at.x + 7, at.y + 5});
+        Sleep(100);
+        const RECT after = ScreenRectOf(main);
+        MoveMouseTo(at);
+        if (!EqualRect(&after, &m)) ended = false;
         if (!ended) {
             ++leftUnderWay;
             // A press and release of its own end the loop for the next drags.
