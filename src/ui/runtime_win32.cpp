@@ -13,6 +13,7 @@
 #include "ui/runtime.h"
 #include "ui/runtime_internal_win32.h"
 #include "ui/runtime_services_win32.h"
+#include "ui/tab_order_win32.h"
 #include "ui/ui_thread_seam.h"
 
 namespace {
@@ -352,6 +353,7 @@ bool PreTranslate(MSG& msg) {
             break;
         }
     }
+    if (MoveFocusByTab(msg)) return true;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         WindowState* w = StateFromForm(GetAncestor(msg.hwnd, GA_ROOT));
         if (w && w->def->escCloses && !R().seam.Ending()) {

@@ -20,5 +20,9 @@ void DragBy(POINT from, int dx, int dy, HWND moving, const std::function<bool()>
 // True while the thread of `window` runs the system's move or size loop.
 bool InMoveLoop(HWND window);
 void PressKey(WORD virtualKey);
+// The key pressed while Shift is held.
+void PressShifted(WORD virtualKey);
+// Each character as its key (letters, digits).
+void TypeKeys(const char* keys);
 // Replaces the clipboard's content with text (CF_UNICODETEXT); false on failure.
 bool PutOnClipboard(const std::wstring& text);
