@@ -14,6 +14,7 @@
 #include "ui/runtime.h"
 #include "ui/runtime_internal_win32.h"
 #include "ui/runtime_services_win32.h"
+#include "ui/tab_order_win32.h"
 #include "ui/ui_thread_seam.h"
 
 namespace {
@@ -49,7 +50,8 @@ struct Runtime {
     bool loopStarted = false;
     int suppressCount = 0;
     bool inActivationHandler = false;
-    int moveLoops = 0;  // the system's move or size loops running on this thread
+    int moveLoops = 0;          // the system's move or size loops running on this thread
+    unsigned movesStarted = 0;  // move or size loops begun so far
     bool oleReady = false;
     Text programDirectory;
     Text programFileName;
@@ -230,6 +232,7 @@ LRESULT FormProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return msg == WM_ERASEBKGND ? 1 : 0;
         case WM_ENTERSIZEMOVE:
             ++R().moveLoops;
+            ++R().movesStarted;
             break;
         case WM_EXITSIZEMOVE:
             if (R().moveLoops > 0) --R().moveLoops;
@@ -361,6 +364,7 @@ bool PreTranslate(MSG& msg) {
             break;
         }
     }
+    if (MoveFocusByTab(msg)) return true;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         WindowState* w = StateFromForm(GetAncestor(msg.hwnd, GA_ROOT));
         if (w && w->def->escCloses && !R().seam.Ending()) {
@@ -734,6 +738,34 @@ bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl) {
     ClientToScreen(control.hwnd, &pt);
     PostMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
     return true;
+}
+
+LRESULT PressActivation(ControlInstance& control, HWND hwnd, LPARAM lp) {
+    const UINT press = HIWORD(lp);
+    if (press != WM_LBUTTONDOWN && press != WM_LBUTTONDBLCLK) return 0;
+    WindowState& w = *control.window;
+    bool bound = false;
+    for (const ResolvedBinding& b : R().bindings[static_cast<int>(w.id)])
+        if (b.control == control.index && b.event == EventKind::LeftButtonPressed)
+            bound = R().handlers[static_cast<size_t>(b.handler)] != nullptr;
+    if (!bound) return 0;
+    // Its own press, not one that a child of it hands on.
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(hwnd, &pt);
+    if (ChildWindowFromPointEx(hwnd, pt, CWP_SKIPINVISIBLE) != hwnd) return 0;
+    w.activationOwed = true;
+    return MA_NOACTIVATE;
+}
+
+void DeliverPress(ControlInstance& control, const EventArgs& args) {
+    WindowState& w = *control.window;
+    const bool owed = w.activationOwed;
+    w.activationOwed = false;
+    const unsigned moves = R().movesStarted;
+    DeliverEvent(w, control.index, EventKind::LeftButtonPressed, args);
+    if (owed && R().movesStarted == moves && w.loaded && w.hwnd && GetForegroundWindow() != w.hwnd)
+        SetForegroundWindow(w.hwnd);
 }
 
 bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {

@@ -27,7 +27,10 @@ inline constexpr Place kMinimiseButton = DesignedPlace(kWindow, "图形按钮2")
 inline constexpr Place kCloseButton = DesignedPlace(kWindow, "图形按钮3");
 inline constexpr Place kPlayButton = DesignedPlace(kWindow, "图形按钮1");
 inline constexpr Place kLinkBox = DesignedPlace(kWindow, "编辑框1");
-inline constexpr Place kAddressStore = DesignedPlace(kWindow, "编辑框2");  // hidden
+inline constexpr Place kAddressStore = DesignedPlace(kWindow, "编辑框2");     // hidden
+inline constexpr Place kOwnVersionStore = DesignedPlace(kWindow, "编辑框3");  // hidden
+inline constexpr Place kVersionStore = DesignedPlace(kWindow, "编辑框4");     // hidden
+inline constexpr Place kBrowser = DesignedPlace(kWindow, "超文本浏览框1");
 inline constexpr Place kUpdatePrompt = DesignedPlace(kWindow, "图片框3");
 inline constexpr Place kLogo = DesignedPlace(kWindow, "图片框4");
 }  // namespace main_window
@@ -39,4 +42,10 @@ inline constexpr Place kSearchBox = DesignedPlace(kWindow, "编辑框5");
 inline constexpr Place kTitleLabel = DesignedPlace(kWindow, "透明标签1");
 inline constexpr Place kTitleStrip = DesignedPlace(kWindow, "图片框2");  // under the label
 inline constexpr Place kTree = DesignedPlace(kWindow, "树型框1");
+inline constexpr Place kRefreshButton = DesignedPlace(kWindow, "按钮1");
+// The stores, right of the client area.
+inline constexpr Place kCategoryStore = DesignedPlace(kWindow, "编辑框1");
+inline constexpr Place kEntryStore = DesignedPlace(kWindow, "编辑框2");
+inline constexpr Place kLinkStore = DesignedPlace(kWindow, "编辑框3");
+inline constexpr Place kChosenLinkStore = DesignedPlace(kWindow, "编辑框4");
 }  // namespace list_window

@@ -11,10 +11,9 @@
 
 namespace {
 
-// The catalogue stores of ListWindow, where the window table puts them.
-constexpr Place kCategoryStore{288, 8, 136, 144};  // 编辑框1
-constexpr Place kEntryStore{408, 176, 136, 296};   // 编辑框2
-constexpr Place kLinkStore{288, 176, 176, 296};    // 编辑框3
+using list_window::kCategoryStore;
+using list_window::kEntryStore;
+using list_window::kLinkStore;
 
 using SilentServiceTest = LoopbackProgramTest;
 

@@ -83,6 +83,10 @@ class BrowserBox : public BrowserBoxImpl {
             case WM_ERASEBKGND:
                 FillClientArea(hwnd, reinterpret_cast<HDC>(wp), Rgb(255, 255, 255));
                 return 1;
+            case WM_SETFOCUS:
+                // The focus belongs in the browser, which takes the keys.
+                if (host_.Focus()) return 0;
+                break;
             default:
                 break;
         }

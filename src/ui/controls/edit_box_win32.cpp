@@ -131,6 +131,12 @@ class EditBox : public ControlImpl {
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        // A store takes no focus, however it is offered: keys typed into it
+        // would change its text unseen.
+        if (msg == WM_SETFOCUS && !CanBeSeen(hwnd)) {
+            SetFocus(GetAncestor(hwnd, GA_ROOT));
+            return 0;
+        }
         if (keepsText_) {
             LRESULT result = 0;
             if (AnswerFromKept(msg, wp, lp, &result)) return result;

@@ -63,9 +63,11 @@ class PictureBox : public ControlImpl {
                 // A picture box of a window that moves by pressing anywhere
                 // moves it and takes no press event itself.
                 if (StartMoveByPress(self, lp)) return 0;
-                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
-                             MousePressArgs(wp, lp));
+                DeliverPress(self, MousePressArgs(wp, lp));
                 return 0;
+            case WM_MOUSEACTIVATE:
+                if (LRESULT answer = PressActivation(self, hwnd, lp)) return answer;
+                break;
             case WM_COMMAND:
             case WM_NOTIFY:
                 if (HandleChildNotification(msg, wp, lp, &result)) return result;

@@ -79,9 +79,11 @@ class TransparentLabel : public ControlImpl {
             }
             case WM_LBUTTONDOWN:
             case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
-                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
-                             MousePressArgs(wp, lp));
+                DeliverPress(self, MousePressArgs(wp, lp));
                 return 0;
+            case WM_MOUSEACTIVATE:
+                if (LRESULT answer = PressActivation(self, hwnd, lp)) return answer;
+                break;
             default:
                 break;
         }
