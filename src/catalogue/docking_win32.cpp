@@ -1,7 +1,5 @@
 #include "catalogue/docking.h"
 
-#include <windows.h>
-
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -36,6 +34,5 @@ void MainWindowMoved() {
 }
 
 void ListTitlePressed() {
-    if (HWND main = WindowHandle(MainWindow::Self))
-        SendMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    MoveWindowByCaption(MainWindow::Self);
 }

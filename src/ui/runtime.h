@@ -159,6 +159,9 @@ void SetTop(ControlRef ref, int top);
 void SetDisplayState(ControlRef window, int state);
 void SetAlwaysOnTop(ControlRef window, bool onTop);
 void SetFocusTo(ControlRef ref);
+// The system's move loop for window, as if its caption had been pressed;
+// returns when the button is let go. For the handlers of title strips.
+void MoveWindowByCaption(ControlRef window);
 
 // The system window of a window or control; nullptr while it is not loaded.
 // (the system's own tag of a window handle, so that this header needs no <windows.h>)

@@ -16,6 +16,7 @@
 #include "ui/runtime_services_win32.h"
 #include "ui/tab_order_win32.h"
 #include "ui/ui_thread_seam.h"
+#include "ui/window_move_win32.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ LRESULT FormProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (w->def->moveByPressingAnywhere) {
                 POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
                 ClientToScreen(hwnd, &pt);
-                PostMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+                StartMoveLoop(hwnd, pt, MoveLoopStart::kAfterThisMessage);
             }
             EventArgs args;
             args.x = static_cast<short>(LOWORD(lp));
@@ -412,6 +413,11 @@ void RunEndSequence(int exitCode) {
 }
 
 }  // namespace
+
+void MoveWindowByCaption(ControlRef window) {
+    // As the system's own caption press: the point is not looked at.
+    StartMoveLoop(WindowHandle(window), POINT{0, 0}, MoveLoopStart::kNow);
+}
 
 HINSTANCE RuntimeInstance() {
     return R().instance;
@@ -736,7 +742,7 @@ bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl) {
     POINT pt{static_cast<short>(LOWORD(pointInControl)),
              static_cast<short>(HIWORD(pointInControl))};
     ClientToScreen(control.hwnd, &pt);
-    PostMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+    StartMoveLoop(w.hwnd, pt, MoveLoopStart::kAfterThisMessage);
     return true;
 }
 

@@ -8,10 +8,6 @@
 #include "designed_places.h"
 #include "running_program.h"
 
-namespace list_window {
-inline constexpr Place kRefreshButton{4, 565, 224, 24};  // 按钮1
-}  // namespace list_window
-
 // Clicks the refresh button and waits, up to timeoutMs, for the notice;
 // answers it with OK. The notice's text, or nothing when none came.
 std::wstring RefreshAndAnswer(const RunningProgram& program, DWORD timeoutMs = 10000);
