@@ -7,7 +7,8 @@ packages=(
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick x11-utils
   g++-mingw-w64-i686 cmake make g++ googletest python3 curl
   fonts-wqy-microhei procps ca-certificates nginx-light locales chromium
-  clang libclang-rt-14-dev clang-tidy iproute2
+  clang libclang-rt-14-dev clang-tidy tinyproxy
+  aria2 axel vde2 nftables iproute2
 )
 if [ "${TAVELO_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$TAVELO_EXTRA_PACKAGES"

@@ -38,11 +38,6 @@ run_suite() {
   passed=$((passed + total - bad))
   failed=$((failed + bad))
   echo "   $summary"
-  # A test that failed and then passed on its second try (see the e2e line)
-  # is named, so that an intermittent fault stays in sight.
-  if [ "$rc" -eq 0 ] && [ "$bad" -eq 0 ]; then
-    grep -E '\*\*\*Failed|\*\*\*Timeout' "$log" | sed -E 's/^ *[0-9]*\/?[0-9]* *Test +#[0-9]+: ([^ ]+).*/   passed on its second try: \1/' | sort -u
-  fi
   if [ "$rc" -ne 0 ] || [ "$bad" -ne 0 ]; then
     suites_failed+=("$name")
     grep -E '\*\*\*Failed|\(Failed\)|\(Timeout\)|Exception' "$log" | head -20
@@ -55,9 +50,7 @@ run_suite native build/native -j"$jobs"
 run_suite asan build/asan -j"$jobs"
 run_suite tsan build/tsan -j"$jobs" -L 'engine|seam'
 run_suite win32 build/win32 -j"$((jobs < 8 ? jobs : 8))" -LE e2e
-# Real input on a shared X server: a failing test gets a second try, and the
-# summary names it (the drag by ListWindow's title strip fails now and then).
-run_suite e2e build/win32 -L e2e --repeat until-pass:2
+run_suite e2e build/win32 -L e2e
 
 # The window tests again with the Chinese ANSI code page (936).
 TAVELO_CODEPAGE=936 winenv_locale

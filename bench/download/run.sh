@@ -3,7 +3,8 @@
 # tmpfs, fetched by curl, aria2c, axel and tavelo-download, uncapped and with
 # limit_rate 20m (min, median and worst of each tool); tavelo-download's speed
 # limit at 100 kB/s and 10 MB/s over 1 and 5 connections; its peak anonymous
-# memory. Writes the tables to bench/download/RESULTS.md. Holds
+# memory. Writes the tables to bench/download/RESULTS.md (keeping the
+# wide-area part of wan.sh from its "# Wide-area" heading on). Holds
 # /tmp/tavelo-bench.lock while it measures.
 # Usage: bench/download/run.sh [runs]   (default 10)
 set -euo pipefail
@@ -46,11 +47,18 @@ done
 
 python3 "$repo/bench/download/measure.py" "$port" "$work/www/big.bin" "$work/out" "$tavelo" "$runs" |
   tee "$repo/bench/download/RESULTS.md.new"
+results="$repo/bench/download/RESULTS.md"
 {
   echo "# Download benchmark results"
   echo
   echo "Measured by bench/download/run.sh on $(date -u +%Y-%m-%d) ($(nproc) CPUs)."
   echo
   cat "$repo/bench/download/RESULTS.md.new"
-} >"$repo/bench/download/RESULTS.md"
+  # The wide-area tables (wan.sh) stay as they were.
+  if [ -f "$results" ] && grep -q '^# Wide-area' "$results"; then
+    echo
+    sed -n '/^# Wide-area/,$p' "$results"
+  fi
+} >"$results.next"
+mv "$results.next" "$results"
 rm -f "$repo/bench/download/RESULTS.md.new"

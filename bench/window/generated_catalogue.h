@@ -35,7 +35,8 @@ inline Catalogue MakeCatalogue() {
     const size_t recordBytes = (kLinkFileBytes + c.names.size() - 1) / c.names.size();
     const std::string tail = "[结束]\r\n";
     for (const std::string& name : c.names) {
-        std::string record = name + "http://media.tavelo.net/vod/" + name + "/index.m3u8?t=";
+        std::string record = name;
+        record.append("http://media.tavelo.net/vod/").append(name).append("/index.m3u8?t=");
         if (record.size() + tail.size() < recordBytes)
             record.append(recordBytes - record.size() - tail.size(), 'x');
         c.links += record + tail;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Window benchmarks under Wine: start-up from outside and by phase, the CPU
-# of DelayWithEvents, the catalogue at scale, and what the system controls
-# cost. Builds into build/bench-win32 and prints tables of medians; the raw
-# output is kept in build/bench-win32/results.txt.
+# of DelayWithEvents, the catalogue at scale, what the system controls cost,
+# and the catalogue's fetches from the service's side beside curl
+# (fetch_bench.sh). Builds into build/bench-win32 and prints tables of
+# medians; the raw output is kept in build/bench-win32/results.txt.
 # Usage: bench/window/run.sh [STARTS] [RUNS]   (defaults 10 and 10)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,7 +15,7 @@ build="$repo/build/bench-win32"
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw32.cmake" \
     -DTAVELO_WERROR=ON >"$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" --target TaveloBench TaveloBenchSilent empty_window startup_driver \
-  startup_phases delay_cpu catalogue_window control_costs >"$build.build.log" 2>&1 ||
+  startup_phases delay_cpu catalogue_window control_costs catalogue_fetches >"$build.build.log" 2>&1 ||
   { grep -v -E '^\[ *[0-9]+%\]' "$build.build.log" | tail -40; exit 1; }
 
 # A prefix of its own: its wineserver then serves the benchmarks alone, and
@@ -99,3 +100,6 @@ wine "$bench/catalogue_window.exe" "$runs" | tee -a "$out"
 say ""
 say "== system controls under Wine, 3 runs"
 wine "$bench/control_costs.exe" 3 | tee -a "$out"
+
+say ""
+"$repo/bench/window/fetch_bench.sh" "$runs" | tee -a "$out"

@@ -2,12 +2,11 @@
 
 #include <memory>
 
-#include "player/browser_hooks_win32.h"
+#include "ui/browser/browser_hooks_win32.h"
 #include "update/update_window.h"
 
 Download* downloader = nullptr;
 TaskSettings* updateTask = nullptr;
-SubclassRegistry* subclassRegistry = nullptr;
 
 namespace {
 

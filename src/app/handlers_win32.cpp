@@ -5,7 +5,7 @@
 #include "catalogue/catalogue_load.h"
 #include "catalogue/catalogue_search.h"
 #include "catalogue/docking.h"
-#include "player/browser_hooks_win32.h"
+#include "player/browser_navigated.h"
 #include "player/main_window_shell.h"
 #include "player/play_action.h"
 #include "update/update_window.h"

@@ -5,7 +5,7 @@
 UniqueGlobal CopyToGlobal(const void* bytes, size_t size) {
     UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!memory) return memory;
-    GlobalLockGuard lock(memory.get());
+    GlobalLockGuard lock(memory.Get());
     if (!lock.Data()) return UniqueGlobal();
     std::memcpy(lock.Data(), bytes, size);
     return memory;

@@ -5,19 +5,11 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
-
 #include "base/unique_handle_win32.h"
 
-struct GdiObjectDeleter {
-    void operator()(void* object) const {
-        if (object) DeleteObject(static_cast<HGDIOBJ>(object));
-    }
-};
-using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiObjectDeleter>;
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
-using UniqueBrush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, GdiObjectDeleter>;
+using UniqueBitmap = UniqueHandle<HBITMAP, DeleteObject>;
+using UniqueFont = UniqueHandle<HFONT, DeleteObject>;
+using UniqueBrush = UniqueHandle<HBRUSH, DeleteObject>;
 using UniqueIcon = UniqueHandle<HICON, DestroyIcon>;
 
 // GetDC of a window (nullptr: the screen), released on scope exit.
@@ -96,7 +88,7 @@ class Canvas {
   public:
     Canvas(HDC target, int width, int height)
         : bitmap_(CreateCompatibleBitmap(target, width, height)), dc_(target) {
-        if (bitmap_) dc_.Select(bitmap_.get());
+        if (bitmap_) dc_.Select(bitmap_.Get());
     }
     explicit operator bool() const { return bitmap_ && dc_.Get(); }
     HDC Get() const { return dc_.Get(); }

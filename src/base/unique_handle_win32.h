@@ -3,25 +3,27 @@
 // DestroyIcon, ImageList_Destroy, ...).
 #pragma once
 
+#include <cstddef>
 #include <utility>
 
 template <typename Handle, auto Close>
 class UniqueHandle {
   public:
     UniqueHandle() = default;
+    UniqueHandle(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): "return nullptr;"
     explicit UniqueHandle(Handle handle) : handle_(handle) {}
-    ~UniqueHandle() { reset(); }
+    ~UniqueHandle() { Reset(); }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, Handle{})) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.handle_, Handle{}));
+        if (this != &other) Reset(std::exchange(other.handle_, Handle{}));
         return *this;
     }
 
-    Handle get() const { return handle_; }
+    Handle Get() const { return handle_; }
     explicit operator bool() const { return handle_ != Handle{}; }
-    void reset(Handle handle = Handle{}) {
+    void Reset(Handle handle = Handle{}) {
         if (Handle old = std::exchange(handle_, handle); old != Handle{}) Close(old);
     }
 

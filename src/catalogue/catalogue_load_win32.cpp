@@ -32,5 +32,5 @@ void ListWindowCreated() {
 
 void RefreshClicked() {
     LoadCatalogue();
-    ShowMessageBox("刷新完成", 0);
+    ShowMessageBox("刷新完成", box_style::kOk);
 }

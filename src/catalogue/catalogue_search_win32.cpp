@@ -26,7 +26,7 @@ void SearchKeyPressed(int keyCode) {
 
 void SearchButtonClicked() {
     if (GetText(ListWindow::编辑框5).empty()) {
-        ShowMessageBox("请输入内容", 0);
+        ShowMessageBox("请输入内容", box_style::kOk);
         return;
     }
     SearchCatalogue();

@@ -1,7 +1,5 @@
 #include "catalogue/docking.h"
 
-#include <windows.h>
-
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -22,8 +20,12 @@ void DockListWindow() {
 
 void MainWindowActivated() {
     if (!IsLoaded(WindowId::List)) return;
-    // Brings ListWindow back from the minimised state; docking undoes the centring.
-    SetDisplayState(ListWindow::Self, display_state::kCentred);
+    // Brings ListWindow back from the minimised state; docking undoes the
+    // centring. A ListWindow that is shown already is not centred first: it
+    // would stand in the middle of the screen for a moment, and a press meant
+    // for it (or a reading of its place) would meet the middle instead.
+    if (GetIntProperty(ListWindow::Self, prop::kDisplayState) != display_state::kNormal)
+        SetDisplayState(ListWindow::Self, display_state::kCentred);
     DockListWindow();
 }
 
@@ -32,6 +34,5 @@ void MainWindowMoved() {
 }
 
 void ListTitlePressed() {
-    if (HWND main = WindowHandle(MainWindow::Self))
-        SendMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    MoveWindowByCaption(MainWindow::Self);
 }

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::size_t kReadSizeWithoutLength = 10240;
 constexpr std::size_t kLargestReadSize = 102400;
+constexpr std::int64_t kMostRoom = std::int64_t{16} * 1024 * 1024;
 
 // Leading decimal digits after optional blanks and sign, saturated well above
 // the largest read size; anything unreadable counts as 0.
@@ -33,4 +34,11 @@ std::size_t ReadSizeFor(bool present, std::string_view lengthText) {
     if (length <= 0) return kReadSizeWithoutLength;
     if (length + 1 >= static_cast<std::int64_t>(kLargestReadSize)) return kLargestReadSize;
     return static_cast<std::size_t>(length + 1);
+}
+
+std::size_t RoomFor(bool present, std::string_view lengthText) {
+    if (!present) return 0;
+    const std::int64_t length = DecimalValue(lengthText);
+    if (length <= 0) return 0;
+    return static_cast<std::size_t>(length < kMostRoom ? length : kMostRoom);
 }

@@ -18,3 +18,7 @@ Text BytesToText(std::string_view bytes);
 // above 0, at most 102400; 10240 otherwise. present says whether the reply
 // carried the header; lengthText is its value, read as a decimal number.
 std::size_t ReadSizeFor(bool present, std::string_view lengthText);
+
+// The room to set aside for a body before it comes: the announced length,
+// but at most 16 MiB, since a length is only a claim; 0 without one.
+std::size_t RoomFor(bool present, std::string_view lengthText);

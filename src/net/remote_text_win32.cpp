@@ -6,10 +6,13 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 
+#include "base/log.h"
+#include "net/address.h"
+#include "net/fetch_threads.h"
+#include "net/location_resolve.h"
+#include "net/redirect_rules.h"
 #include "net/internet_handle_win32.h"
 #include "net/remote_text_hooks_win32.h"
 #include "net/silent_hosts.h"
@@ -38,45 +41,15 @@ void SetTimeouts(HINTERNET handle) {
     SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
 }
 
+// The system's configured proxy applies, read when the client opens: setting
+// the preconfigured access type on an open client afterwards does nothing
+// under Wine, whose configured proxy is the http_proxy variable.
 bool OpenHttpClientOnce() {
     if (httpClient) return true;
-    httpClient =
-        InternetHandle(InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    httpClient = InternetHandle(
+        InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!httpClient) return false;
-    SetTimeouts(httpClient.get());
-    return true;
-}
-
-std::string UpToHash(std::string_view text) {
-    return std::string(text.substr(0, text.find('#')));
-}
-
-struct AddressParts {
-    INTERNET_SCHEME scheme = INTERNET_SCHEME_UNKNOWN;
-    INTERNET_PORT port = 0;
-    std::array<char, 256> host{};
-    std::array<char, 2048> object{};
-    std::array<char, 128> user{};
-    std::array<char, 128> password{};
-};
-
-// Splits without re-encoding anything; false when a part does not fit.
-bool SplitAddress(const std::string& address, AddressParts& parts) {
-    URL_COMPONENTSA components{};
-    components.dwStructSize = sizeof components;
-    components.lpszHostName = parts.host.data();
-    components.dwHostNameLength = parts.host.size();
-    components.lpszUrlPath = parts.object.data();
-    components.dwUrlPathLength = parts.object.size();
-    components.lpszUserName = parts.user.data();
-    components.dwUserNameLength = parts.user.size();
-    components.lpszPassword = parts.password.data();
-    components.dwPasswordLength = parts.password.size();
-    if (!InternetCrackUrlA(address.c_str(), static_cast<DWORD>(address.size()), 0, &components)) {
-        return false;
-    }
-    parts.scheme = components.nScheme;
-    parts.port = components.nPort;
+    SetTimeouts(httpClient.Get());
     return true;
 }
 
@@ -90,30 +63,44 @@ DWORD StatusOf(HINTERNET request) {
     return status;
 }
 
-bool IsRedirect(DWORD status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// The redirect target of a reply, made absolute against the address asked for.
-std::string RedirectTarget(HINTERNET request, const std::string& from) {
+// The reply's Location; empty when it has none.
+std::string LocationOf(HINTERNET request) {
     std::array<char, 2048> location{};
     DWORD size = location.size();
     if (!HttpQueryInfoA(request, HTTP_QUERY_LOCATION, location.data(), &size, nullptr)) return {};
-    std::array<char, 2048> combined{};
-    DWORD combinedSize = combined.size();
-    if (!InternetCombineUrlA(from.c_str(), location.data(), combined.data(), &combinedSize,
-                             ICU_NO_ENCODE)) {
-        return {};
-    }
-    return std::string(combined.data(), combinedSize);
+    return std::string(location.data(), size);
 }
 
-std::size_t ReadSizeOf(HINTERNET request) {
+struct ReplySize {
+    std::size_t readSize = 0;  // per read
+    std::size_t room = 0;      // to set aside for the body
+};
+
+ReplySize ReplySizeOf(HINTERNET request) {
     std::array<char, 32> length{};
     DWORD size = length.size();
     const bool present =
         HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, length.data(), &size, nullptr) != FALSE;
-    return ReadSizeFor(present, present ? std::string_view(length.data(), size) : "");
+    const std::string_view text = present ? std::string_view(length.data(), size) : "";
+    return {ReadSizeFor(present, text), RoomFor(present, text)};
+}
+
+// Whether a step that failed after waiting waitedMs failed for a time-out.
+// Wine reports the receive time-out as an aborted connection and a connect
+// time-out as a failed connect; a refusal or a close comes sooner. (The
+// slack covers the tick count's steps.)
+bool TimedOut(DWORD error, uint64_t waitedMs) {
+    constexpr uint64_t kSlackMs = 100;
+    switch (error) {
+        case ERROR_INTERNET_TIMEOUT:
+            return true;
+        case ERROR_INTERNET_CANNOT_CONNECT:
+            return waitedMs + kSlackMs >= kConnectTimeoutMs;
+        case ERROR_INTERNET_CONNECTION_ABORTED:
+            return waitedMs + kSlackMs >= kReceiveTimeoutMs;
+        default:
+            return false;
+    }
 }
 
 // One fetch, carried out on a thread of its own so that the caller can stop
@@ -131,36 +118,70 @@ struct FetchJob {
     bool timedOut = false;     // the host did not answer within a time-out
     bool outOfMemory = false;  // the body did not fit
     bool abandoned = false;    // the caller took what came and left
+    int status = 0;            // of the last reply, 0 before one
+    std::string why;           // why the fetch gave nothing, or less
 };
 
+// The most that Wine's client holds of a reply between reads: asked how much
+// has come, it never says more, and each refill of it costs a round trip.
+constexpr DWORD kClientBufferBytes = 8192;
+// A read of a whole piece that takes longer says the reply has slowed down.
+constexpr uint64_t kQuickReadMs = 50;
+
 // Reads until the reply ends, a read fails, or the caller has left; a broken
-// transfer keeps what came. Each round waits for some bytes (at most the
-// receive time-out), then takes whatever has come, up to a piece, without
-// waiting for more: a plain read waits for a whole piece, so a trickle cut by
-// the deadline would give nothing. (Wine starts a read of its own when one
-// without waiting finds nothing yet, and its bytes are lost: ask first.)
-void ReadBody(FetchJob& job, HINTERNET request, std::size_t readSize) {
-    std::string piece(readSize, '\0');
+// transfer keeps what came. A round first waits for some bytes (at most the
+// receive time-out) and takes whatever has come, without waiting for more: a
+// trickle cut by the deadline keeps its bytes. When the client's buffer is
+// full at that point, the reply comes at least as fast as it is taken, and
+// the rounds read whole pieces without asking first, which at wire speed are
+// there at once; once a whole piece is slow to come, never again. (Wine
+// starts a read of its own when one without waiting finds nothing yet, and
+// its bytes are lost: ask first.)
+void ReadBody(FetchJob& job, HINTERNET request, const ReplySize& size) {
+    {
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.body.reserve(size.room);
+    }
+    std::string piece(size.readSize, '\0');
+    const auto pieceSize = static_cast<DWORD>(piece.size());
+    bool flowing = false;
+    bool slowed = false;
+    const auto failed = [&job](uint64_t since) {
+        const DWORD error = GetLastError();
+        const bool timedOut = TimedOut(error, GetTickCount64() - since);
+        std::lock_guard<std::mutex> hold(job.lock);
+        if (timedOut) job.timedOut = true;
+        job.why = (timedOut ? "body timed out, error " : "body broke off, error ") +
+                  std::to_string(error) + ", the bytes that came kept";
+    };
     for (;;) {
         DWORD available = 0;
-        if (!InternetQueryDataAvailable(request, &available, 0, 0)) {
-            if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
-                std::lock_guard<std::mutex> hold(job.lock);
-                job.timedOut = true;
-            }
-            return;
+        if (!flowing) {
+            const uint64_t asked = GetTickCount64();
+            if (!InternetQueryDataAvailable(request, &available, 0, 0)) return failed(asked);
+            if (available == 0) return;  // the end of the reply
+            flowing = !slowed && available >= kClientBufferBytes && available < pieceSize;
         }
-        if (available == 0) return;  // the end of the reply
-        INTERNET_BUFFERSA buffers{};
-        buffers.dwStructSize = sizeof buffers;
-        buffers.lpvBuffer = piece.data();
-        buffers.dwBufferLength = static_cast<DWORD>(piece.size());
         DWORD got = 0;
-        if (InternetReadFileExA(request, &buffers, IRF_NO_WAIT, 0)) got = buffers.dwBufferLength;
-        if (got == 0) {
-            const DWORD wanted =
-                available < piece.size() ? available : static_cast<DWORD>(piece.size());
-            if (!InternetReadFile(request, piece.data(), wanted, &got) || got == 0) return;
+        if (flowing) {
+            const uint64_t began = GetTickCount64();
+            if (!InternetReadFile(request, piece.data(), pieceSize, &got)) return failed(began);
+            if (got == 0) return;
+            if (GetTickCount64() - began > kQuickReadMs) {
+                flowing = false;
+                slowed = true;
+            }
+        } else {
+            INTERNET_BUFFERSA buffers{};
+            buffers.dwStructSize = sizeof buffers;
+            buffers.lpvBuffer = piece.data();
+            buffers.dwBufferLength = pieceSize;
+            if (InternetReadFileExA(request, &buffers, IRF_NO_WAIT, 0))
+                got = buffers.dwBufferLength;
+            if (got == 0) {
+                const DWORD wanted = available < pieceSize ? available : pieceSize;
+                if (!InternetReadFile(request, piece.data(), wanted, &got) || got == 0) return;
+            }
         }
         std::lock_guard<std::mutex> hold(job.lock);
         if (job.abandoned) return;
@@ -169,72 +190,99 @@ void ReadBody(FetchJob& job, HINTERNET request, std::size_t readSize) {
     }
 }
 
-// Wine's client follows a redirect loop for ever, so redirects are followed
-// here, as far as a browser would go.
-constexpr int kMostRedirects = 20;
+// Why a fetch gave what it gave, for the log; set on the fetch's thread
+// under the job's lock.
+void Note(FetchJob& job, std::string why) {
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.why = std::move(why);
+}
 
 // One request; the redirect target when the reply is a redirect.
 std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
-    AddressParts parts;
-    if (!SplitAddress(sent, parts)) return {};
+    const auto parts = SplitAddress(sent);
+    if (!parts) {
+        Note(job, "address not understood");
+        return {};
+    }
 
     DWORD flags =
         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
-    if (parts.scheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
+    if (parts->scheme == Scheme::kHttps) flags |= INTERNET_FLAG_SECURE;
 
-    InternetHandle connection(InternetConnectA(client, parts.host.data(), parts.port,
-                                               parts.user.data(), parts.password.data(),
+    const std::size_t colon = parts->userInfo.find(':');
+    const std::string user = parts->userInfo.substr(0, colon);
+    const std::string password =
+        colon == std::string::npos ? std::string() : parts->userInfo.substr(colon + 1);
+    InternetHandle connection(InternetConnectA(client, parts->hostName.c_str(), parts->port,
+                                               user.c_str(), password.c_str(),
                                                INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) return {};
-    SetTimeouts(connection.get());
-
-    // The system's configured proxy applies; the proxy needs no credentials.
-    INTERNET_PROXY_INFO proxy{};
-    proxy.dwAccessType = INTERNET_OPEN_TYPE_PRECONFIG;
-    InternetSetOptionA(client, INTERNET_OPTION_PROXY, &proxy, sizeof proxy);
-    char empty[] = "";
-    InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
-    InternetSetOptionA(connection.get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
-
-    const std::string object = UpToHash(parts.object.data());
-    const char* acceptTypes[] = {"Accept: */* \r\n", nullptr};
-    InternetHandle request(HttpOpenRequestA(connection.get(), "GET", object.c_str(), "HTTP/1.0",
-                                            nullptr, acceptTypes, flags, 0));
-    if (!request) return {};
-
-    char headers[] = "Accept: */*\r\n\r\n";
-    if (!HttpSendRequestA(request.get(), headers, sizeof headers - 1, nullptr, 0)) {
-        if (GetLastError() == ERROR_INTERNET_TIMEOUT) {
-            std::lock_guard<std::mutex> hold(job.lock);
-            job.timedOut = true;
-        }
+    if (!connection) {
+        Note(job, "no connection handle, error " + std::to_string(GetLastError()));
         return {};
     }
-    const DWORD status = StatusOf(request.get());
-    if (IsRedirect(status)) return RedirectTarget(request.get(), sent);
-    // An error page is not the resource: a 404 or a proxy's 502 gives nothing.
-    if (status < 200 || status > 299) return {};
+    SetTimeouts(connection.Get());
 
-    ReadBody(job, request.get(), ReadSizeOf(request.get()));
+    // The proxy needs no credentials.
+    char empty[] = "";
+    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
+    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
+
+    const std::string object = parts->Target();
+    const char* acceptTypes[] = {"Accept: */* \r\n", nullptr};
+    InternetHandle request(HttpOpenRequestA(connection.Get(), "GET", object.c_str(), "HTTP/1.0",
+                                            nullptr, acceptTypes, flags, 0));
+    if (!request) {
+        Note(job, "no request handle, error " + std::to_string(GetLastError()));
+        return {};
+    }
+
+    char headers[] = "Accept: */*\r\n\r\n";
+    const uint64_t sending = GetTickCount64();
+    if (!HttpSendRequestA(request.Get(), headers, sizeof headers - 1, nullptr, 0)) {
+        const DWORD error = GetLastError();
+        const bool timedOut = TimedOut(error, GetTickCount64() - sending);
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.timedOut = timedOut;
+        job.why = (timedOut ? "timed out, error " : "no reply, error ") + std::to_string(error);
+        return {};
+    }
+    const DWORD status = StatusOf(request.Get());
+    {
+        std::lock_guard<std::mutex> hold(job.lock);
+        job.status = static_cast<int>(status);
+    }
+    if (kTextFetchRedirects.Follows(static_cast<int>(status))) {
+        auto target = ResolveLocation(sent, LocationOf(request.Get()), kTextFetchRedirects);
+        if (!target) Note(job, "status " + std::to_string(status) + " with no usable Location");
+        return target.value_or(std::string());
+    }
+    // An error page is not the resource: a 404 or a proxy's 502 gives nothing.
+    if (status < 200 || status > 299) {
+        Note(job, "status " + std::to_string(status));
+        return {};
+    }
+
+    ReadBody(job, request.Get(), ReplySizeOf(request.Get()));
     return {};
 }
 
+// Wine's client follows a redirect loop for ever, so redirects are followed
+// here, as far as a browser would go.
 void RunFetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::string sent) {
-    for (int redirects = 0; redirects <= kMostRedirects; ++redirects) {
+    for (int redirects = 0; redirects <= kTextFetchRedirects.most; ++redirects) {
         std::string next = GetOnce(*job, client, sent);
         if (next.empty()) return;
-        {
-            std::lock_guard<std::mutex> hold(job->lock);
-            if (job->abandoned) return;
-            job->body.clear();
-        }
-        sent = UpToHash(next);
+        std::lock_guard<std::mutex> hold(job->lock);
+        if (job->abandoned) return;
+        job->body.clear();
+        sent = std::move(next);
     }
+    Note(*job, "more than " + std::to_string(kTextFetchRedirects.most) + " redirects");
 }
 
-// The fetch thread's entry: no exception leaves it; a body that did not fit
+// A fetch on its thread: no exception leaves it; a body that did not fit
 // is reported to the caller, whose thread takes the program's error path.
-void FetchThread(std::shared_ptr<FetchJob> job, HINTERNET client, std::string sent) {
+void Fetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::string sent) {
     bool outOfMemory = false;
     try {
         RunFetch(job, client, std::move(sent));
@@ -254,28 +302,43 @@ void FetchThread(std::shared_ptr<FetchJob> job, HINTERNET client, std::string se
 TransferLimits transferLimits;
 SilentHosts silentHosts;  // touched only by the fetching thread
 
-std::string HostOf(const std::string& address) {
-    AddressParts parts;
-    if (!SplitAddress(address, parts)) return {};
-    return std::string(parts.host.data()) + ":" + std::to_string(parts.port);
+// One line per fetch: what was asked, what came, how long it took, and why a
+// fetch gave nothing.
+void LogFetch(const std::string& address, int status, std::size_t bytes, uint64_t ms,
+              std::string_view why) {
+    if (!LogListening()) return;
+    const std::string shown = AddressForLog(address);
+    LogF("fetch", "GET %s: status %d, %zu bytes, %llu ms%s%.*s", shown.c_str(), status, bytes,
+         static_cast<unsigned long long>(ms), why.empty() ? "" : ", ", static_cast<int>(why.size()),
+         why.data());
 }
 
 }  // namespace
 
 Bytes HttpGetBytes(std::string_view address) {
     if (address.empty()) return {};
-    std::string sent = UpToHash(address);
-    const std::string host = HostOf(sent);
-    if (host.empty()) return {};
+    std::string sent(WithoutFragment(address));
+    const auto parts = SplitAddress(sent);
     const uint64_t start = GetTickCount64();
-    if (silentHosts.IsSilent(host, start)) return {};
-    if (!OpenHttpClientOnce()) return {};
+    if (!parts) {
+        LogFetch(sent, 0, 0, 0, "address not understood");
+        return {};
+    }
+    const std::string host = parts->hostName + ":" + std::to_string(parts->port);
+    if (silentHosts.IsSilent(host, start)) {
+        LogFetch(sent, 0, 0, 0, "host silent a moment ago, not asked");
+        return {};
+    }
+    if (!OpenHttpClientOnce()) {
+        LogFetch(sent, 0, 0, 0, "no HTTP client");
+        return {};
+    }
 
     auto job = std::make_shared<FetchJob>(start, transferLimits);
-    try {
-        std::thread(FetchThread, job, httpClient.get(), std::move(sent)).detach();
-    } catch (const std::system_error&) {
-        return {};  // no thread to be had: like a fetch that failed
+    HINTERNET client = httpClient.Get();
+    if (!RunOnFetchThread([job, client, sent]() mutable { Fetch(job, client, std::move(sent)); })) {
+        LogFetch(sent, 0, 0, 0, "no thread for the fetch");
+        return {};  // like a fetch that failed
     }
 
     std::unique_lock<std::mutex> hold(job->lock);
@@ -292,11 +355,14 @@ Bytes HttpGetBytes(std::string_view address) {
         job->changed.wait_for(hold, std::chrono::milliseconds(wait < 100 ? wait : 100));
     }
     if (job->outOfMemory) throw std::bad_alloc();
-    // A host that took a whole time-out, or let the fetch run out of time
-    // without delivering, is left alone for a while.
-    const uint64_t took = GetTickCount64() - start;
-    if (job->timedOut || cutShort || (job->body.empty() && took >= kConnectTimeoutMs))
-        silentHosts.MarkSilent(host, GetTickCount64());
+    // Only a host that let a time-out pass without a word, or let the fetch
+    // run out of time, is left alone for a while: an answer that came late,
+    // error page or not, says the host is there.
+    const bool silent = job->timedOut || cutShort;
+    if (silent) silentHosts.MarkSilent(host, GetTickCount64());
+    std::string why = cutShort ? "cut at the deadline, the bytes that came kept" : job->why;
+    if (silent) why += why.empty() ? "host marked silent" : "; host marked silent";
+    LogFetch(sent, job->status, job->body.size(), GetTickCount64() - start, why);
     return std::move(job->body);
 }
 
@@ -305,11 +371,11 @@ Text FetchRemoteText(std::string_view address) {
 }
 
 HINTERNET HttpClientHandle() {
-    return httpClient.get();
+    return httpClient.Get();
 }
 
 void CloseHttpClient() {
-    httpClient.reset();
+    httpClient.Reset();
 }
 
 void SetTransferLimits(const TransferLimits& limits) {

@@ -1,16 +1,11 @@
 #include "player/main_window_shell.h"
 
-#include <windows.h>
-
 #include "ui/runtime.h"
 
 using namespace forms;
 
 void TitleDrag() {
-    // The system's move loop, as if the caption had been pressed; returns
-    // when the button is let go.
-    if (HWND main = WindowHandle(MainWindow::Self))
-        SendMessageA(main, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    MoveWindowByCaption(MainWindow::Self);
 }
 
 void MinimiseClicked() {
@@ -20,7 +15,8 @@ void MinimiseClicked() {
 
 void CloseClicked() {
     const Text title = "提示";
-    if (ShowMessageBox("是否确定关闭？", MB_YESNO, &title) == box_answer::kYes) EndProgram(0);
+    if (ShowMessageBox("是否确定关闭？", box_style::kYesNo, &title) == box_answer::kYes)
+        EndProgram(0);
 }
 
 void LinkBoxPressed() {

@@ -22,7 +22,7 @@ UniqueBitmap LoadJpeg(int resourceId) {
     UniqueGlobal copy = CopyToGlobal(bytes, size);
     if (!copy) return nullptr;
     ComPtr<IStream> stream;
-    if (FAILED(CreateStreamOnHGlobal(copy.get(), FALSE, stream.Put()))) return nullptr;
+    if (FAILED(CreateStreamOnHGlobal(copy.Get(), FALSE, stream.Put()))) return nullptr;
     ComPtr<IPicture> picture;
     HRESULT hr = OleLoadPicture(stream.Get(), static_cast<LONG>(size), FALSE, IID_IPicture,
                                 picture.PutVoid());
@@ -44,10 +44,10 @@ UniqueBitmap IconOnWhite(int resourceId, int size) {
     UniqueBitmap bitmap(CreateCompatibleBitmap(screen.Get(), size, size));
     {
         MemoryDc dc(screen.Get());
-        dc.Select(bitmap.get());
+        dc.Select(bitmap.Get());
         RECT all{0, 0, size, size};
         FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        DrawIconEx(dc.Get(), 0, 0, icon.get(), size, size, 0, nullptr, DI_NORMAL);
+        DrawIconEx(dc.Get(), 0, 0, icon.Get(), size, size, 0, nullptr, DI_NORMAL);
     }
     return bitmap;
 }
@@ -75,7 +75,7 @@ UniqueFont CreateFontFrom(const FontSpec& font) {
 }
 
 HFONT FontOrDefault(const UniqueFont& font) {
-    return font ? font.get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    return font ? font.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 UniqueBitmap LoadPictureBitmap(const PictureRef& picture, int iconSize) {

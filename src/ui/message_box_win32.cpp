@@ -4,8 +4,13 @@
 #include "base/encoding_win32.h"
 #include "ui/runtime.h"
 
+static_assert(box_style::kOk == MB_OK && box_style::kYesNo == MB_YESNO &&
+              box_style::kIconWarning == MB_ICONWARNING &&
+              box_style::kIconInformation == MB_ICONINFORMATION &&
+              box_style::kSystemModal == MB_SYSTEMMODAL && box_style::kTaskModal == MB_TASKMODAL);
+
 int ShowMessageBox(const Text& text, unsigned style, const Text* title) {
-    if (!(style & MB_SYSTEMMODAL)) style |= MB_TASKMODAL;
+    if (!(style & box_style::kSystemModal)) style |= box_style::kTaskModal;
     std::wstring wideText = GbkToWide(text);
     std::wstring wideTitle = GbkToWide(title ? *title : Text("信息："));
     switch (MessageBoxW(nullptr, wideText.c_str(), wideTitle.c_str(), style)) {

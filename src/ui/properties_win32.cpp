@@ -150,37 +150,52 @@ PropertyValue GetProperty(ControlRef ref, int number) {
     return c.impl->Get(c, number);
 }
 
-void SetProperty(ControlRef ref, int number, const PropertyValue& value) {
+namespace {
+
+bool SetWindowProperty(HWND hwnd, int number, const PropertyValue& value) {
+    const Text* t = std::get_if<Text>(&value);
+    const int* v = std::get_if<int>(&value);
+    if (number == prop::kCaption && t)
+        SetWindowTextW(hwnd, GbkToWide(*t).c_str());
+    else if (number == prop::kDisplayState && v)
+        WriteDisplayState(hwnd, *v);
+    else if (number == prop::kAlwaysOnTop && v)
+        SetWindowPos(hwnd, *v ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    else
+        return false;
+    return true;
+}
+
+bool RefusedWrite(ControlRef ref, int number, const PropertyValue& value) {
+    LogF("property", "write left out: window %d control %d has no property %d taking %s",
+         static_cast<int>(ref.window), ref.control, number,
+         std::holds_alternative<Text>(value) ? "a text" : "a number");
+    return false;
+}
+
+}  // namespace
+
+bool SetProperty(ControlRef ref, int number, const PropertyValue& value) {
     WindowState& w = WindowStateOf(ref.window);
     bool itself = ref.control == kWindowItself;
-    if (!itself && (ref.control < 0 || ref.control >= static_cast<int>(w.controls.size()))) return;
+    if (!itself && (ref.control < 0 || ref.control >= static_cast<int>(w.controls.size())))
+        return RefusedWrite(ref, number, value);
     HWND hwnd = itself ? w.hwnd : w.controls[ref.control].hwnd;
     bool live = w.loaded && hwnd;
     if (number >= prop::kLeft && number <= prop::kMousePointer) {
         const int* v = std::get_if<int>(&value);
-        if (!v) return;
+        if (!v) return RefusedWrite(ref, number, value);
         StoreCommon(itself ? w.stored : w.controls[ref.control].stored, number, *v);
         if (live) SetCommonLive(hwnd, itself, number, *v);
-        return;
+        return true;
     }
     // Kind properties exist only while the window is loaded: a write to a
-    // closed window is left out.
-    if (!live) return;
-    if (itself) {
-        if (number == prop::kCaption) {
-            if (const Text* t = std::get_if<Text>(&value))
-                SetWindowTextW(hwnd, GbkToWide(*t).c_str());
-        } else if (number == prop::kDisplayState) {
-            if (const int* v = std::get_if<int>(&value)) WriteDisplayState(hwnd, *v);
-        } else if (number == prop::kAlwaysOnTop) {
-            if (const int* v = std::get_if<int>(&value))
-                SetWindowPos(hwnd, *v ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        }
-        return;
-    }
+    // closed window is left out, as it should be.
+    if (!live) return true;
+    if (itself) return SetWindowProperty(hwnd, number, value) || RefusedWrite(ref, number, value);
     ControlInstance& c = w.controls[ref.control];
-    c.impl->Set(c, number, value);
+    return c.impl->Set(c, number, value) || RefusedWrite(ref, number, value);
 }
 
 int GetIntProperty(ControlRef ref, int number) {

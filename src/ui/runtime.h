@@ -21,18 +21,22 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "base/log.h"
 #include "text/text.h"
 #include "ui/forms.h"
+#include "ui/ui_thread_seam.h"
 
 struct EventArgs {
-    int keyCode = 0;   // key pressed
-    int keyState = 0;  // Ctrl 1, Shift 2, Alt 4
-    int x = 0, y = 0;  // pointer position in the control
+    int keyCode = 0;    // key events: the key pressed
+    int modifiers = 0;  // key events: Ctrl 1, Shift 2, Alt 4 held
+    int buttons = 0;    // mouse events: the buttons and keys held, as the system's MK_ flags
+    int x = 0, y = 0;   // mouse events: pointer position in the control
 };
 
 using HandlerRoutine = void (*)(const EventArgs&);
@@ -66,7 +70,7 @@ int RunEventLoop();
 [[noreturn]] void FailOutOfMemory() noexcept;
 // Runs work so that no exception leaves it: memory that cannot be had ends the
 // program through FailOutOfMemory; any other exception ends the work and is
-// dropped, and fallback gives the result (for a window procedure, the
+// logged, and fallback gives the result (for a window procedure, the
 // system's handling of the message). For window procedures, COM methods and
 // the program's entry, which no exception may cross.
 template <typename Work, typename Fallback>
@@ -75,7 +79,10 @@ auto GuardedCall(Work&& work, Fallback&& fallback) noexcept -> decltype(work()) 
         return work();
     } catch (const std::bad_alloc&) {
         FailOutOfMemory();
+    } catch (const std::exception& e) {
+        LogF("guard", "exception ended the work: %s", e.what());
     } catch (...) {
+        Log("guard", "exception of unknown type ended the work");
     }
     try {
         return fallback();
@@ -88,9 +95,10 @@ auto GuardedCall(Work&& work, Fallback&& fallback) noexcept -> decltype(work()) 
 
 // True once the end sequence has begun. Any thread.
 bool ProgramIsEnding();
-// Runs routine on the user-interface thread, from any thread, without waiting;
-// dropped once the end sequence has begun.
-void RunOnUiThread(void (*routine)());
+// Runs routine on the user-interface thread, once, from any thread, without
+// waiting; dropped once the end sequence has begun. The routine carries its
+// own state (a lambda's captures), so nothing needs a global to cross.
+void RunOnUiThread(UiRoutine routine);
 
 // Dispatches the messages waiting in the queue until it is empty or the next
 // one is the quit message, which stays.
@@ -113,7 +121,9 @@ bool IsLoaded(WindowId window);
 // window a write is left out and a read gives 0 or the empty text.
 using PropertyValue = std::variant<int, Text>;
 PropertyValue GetProperty(ControlRef ref, int number);
-void SetProperty(ControlRef ref, int number, const PropertyValue& value);
+// False, and a line in the log, for a property the control has not or a value
+// of the wrong type; the write is then left out.
+bool SetProperty(ControlRef ref, int number, const PropertyValue& value);
 
 namespace prop {
 inline constexpr int kLeft = 0, kTop = 1, kWidth = 2, kHeight = 3, kTag = 4, kVisible = 5,
@@ -149,9 +159,13 @@ void SetTop(ControlRef ref, int top);
 void SetDisplayState(ControlRef window, int state);
 void SetAlwaysOnTop(ControlRef window, bool onTop);
 void SetFocusTo(ControlRef ref);
+// The system's move loop for window, as if its caption had been pressed;
+// returns when the button is let go. For the handlers of title strips.
+void MoveWindowByCaption(ControlRef window);
 
 // The system window of a window or control; nullptr while it is not loaded.
-struct HWND__* WindowHandle(ControlRef ref);
+// (the system's own tag of a window handle, so that this header needs no <windows.h>)
+struct HWND__* WindowHandle(ControlRef ref);  // NOLINT(bugprone-reserved-identifier)
 
 // Tree operations: items by their 0-based index in pre-order.
 void TreeClear(ControlRef tree);
@@ -174,13 +188,18 @@ struct IWebBrowser2* BrowserObject(ControlRef browser);
 // The clipboard's text, or the empty text when it holds none or cannot be opened.
 Text ClipboardText();
 
-// The answers of ShowMessageBox, numbered as the program reads them (not
-// the system's IDOK … IDNO).
+// The two sides of ShowMessageBox. The style is the system's own number
+// (the values of MB_OK, MB_YESNO, …, checked where the box is opened); the
+// answer is numbered as the program reads it, not as the system's IDOK … IDNO.
+namespace box_style {
+inline constexpr unsigned kOk = 0, kYesNo = 4, kIconWarning = 48, kIconInformation = 64,
+                          kSystemModal = 4096, kTaskModal = 8192;
+}  // namespace box_style
 namespace box_answer {
 inline constexpr int kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, kYes = 5, kNo = 6;
 }  // namespace box_answer
 
 // The system message box: no owner window, task-modal unless the style asks
-// for system-modal, the title "信息：" when none is given; the answer is one
-// of box_answer.
+// for system-modal, the title "信息：" when none is given; style is made of
+// box_style, the answer is one of box_answer.
 int ShowMessageBox(const Text& text, unsigned style = 0, const Text* title = nullptr);

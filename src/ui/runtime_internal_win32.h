@@ -41,7 +41,8 @@ class ControlImpl {
     virtual ~ControlImpl() = default;
     virtual HWND Create(ControlInstance& self, HWND parent) = 0;
     virtual PropertyValue Get(ControlInstance&, int) { return 0; }
-    virtual void Set(ControlInstance&, int, const PropertyValue&) {}
+    // False when the kind has no such property or the value is of the wrong type.
+    virtual bool Set(ControlInstance&, int, const PropertyValue&) { return false; }
     // A message of the control's window; what is not handled goes on to Next.
     virtual LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         return Next(self, hwnd, msg, wp, lp);
@@ -76,6 +77,7 @@ struct WindowState {
     bool modal = false;
     bool activationPending = false;  // an activation event waits in the queue
     bool pendingActive = false;      // the state it reports
+    bool activationOwed = false;     // a press left the window inactive for its handler
     std::vector<ControlInstance> controls;
     std::vector<HWND> disabledByModal;
 };
@@ -90,6 +92,19 @@ ControlInstance* ControlFromHwnd(HWND hwnd);
 // A press on a picture box or progress bar of a window that moves by
 // pressing anywhere starts the system's move; true when that happened.
 bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl);
+// The answer of a picture box or label to WM_MOUSEACTIVATE, or 0 for the
+// default handling. A left press of its own whose event goes to a handler
+// does not activate the window: the handler may start the move of another
+// window (ListWindow's title moves MainWindow), and the move activates that
+// one. Activating the pressed window first would hand the focus from window
+// to window twice, and the moved window would learn of the first hand-over
+// (X's focus-out) only inside its move loop, as a loss of focus that takes
+// the loop's mouse capture (WM_CANCELMODE).
+LRESULT PressActivation(ControlInstance& control, HWND hwnd, LPARAM lp);
+// The control's left-button-pressed event. A window that PressActivation
+// left inactive is activated once the handler is done, unless the handler
+// started a window move.
+void DeliverPress(ControlInstance& control, const EventArgs& args);
 // WM_COMMAND and WM_NOTIFY of child controls, from a form or a container.
 bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result);
 

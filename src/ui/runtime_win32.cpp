@@ -9,11 +9,14 @@
 
 #include "resource_ids.h"
 #include "base/encoding_win32.h"
+#include "base/log.h"
 #include "ui/gdi_win32.h"
 #include "ui/runtime.h"
 #include "ui/runtime_internal_win32.h"
 #include "ui/runtime_services_win32.h"
+#include "ui/tab_order_win32.h"
 #include "ui/ui_thread_seam.h"
+#include "ui/window_move_win32.h"
 
 namespace {
 
@@ -48,7 +51,8 @@ struct Runtime {
     bool loopStarted = false;
     int suppressCount = 0;
     bool inActivationHandler = false;
-    int moveLoops = 0;  // the system's move or size loops running on this thread
+    int moveLoops = 0;          // the system's move or size loops running on this thread
+    unsigned movesStarted = 0;  // move or size loops begun so far
     bool oleReady = false;
     Text programDirectory;
     Text programFileName;
@@ -198,7 +202,7 @@ LRESULT FormProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             if (w->def->moveByPressingAnywhere) {
                 POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
                 ClientToScreen(hwnd, &pt);
-                PostMessageW(hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+                StartMoveLoop(hwnd, pt, MoveLoopStart::kAfterThisMessage);
             }
             EventArgs args;
             args.x = static_cast<short>(LOWORD(lp));
@@ -229,6 +233,7 @@ LRESULT FormProcBody(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             return msg == WM_ERASEBKGND ? 1 : 0;
         case WM_ENTERSIZEMOVE:
             ++R().moveLoops;
+            ++R().movesStarted;
             break;
         case WM_EXITSIZEMOVE:
             if (R().moveLoops > 0) --R().moveLoops;
@@ -253,16 +258,26 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void RunEndSequence(int exitCode);
 
-bool PostToHiddenWindow(void* hidden, void (*routine)()) {
-    return PostMessageW(static_cast<HWND>(hidden), kRunRoutineMessage,
-                        reinterpret_cast<WPARAM>(routine), 0) != FALSE;
+bool PostToHiddenWindow(void* hidden, std::unique_ptr<UiRoutine>& routine) {
+    if (!PostMessageW(static_cast<HWND>(hidden), kRunRoutineMessage,
+                      reinterpret_cast<WPARAM>(routine.get()), 0))
+        return false;
+    // The message owns it now. One still queued when the hidden window goes
+    // at the end is never run and never released: the process ends then.
+    static_cast<void>(routine.release());
+    return true;
+}
+
+void RunPostedRoutine(WPARAM wp) {
+    const std::unique_ptr<UiRoutine> routine(reinterpret_cast<UiRoutine*>(wp));
+    if (routine && *routine && !R().seam.Ending()) (*routine)();
 }
 
 LRESULT CALLBACK HiddenProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return GuardedWindowCall(
         [&] {
             if (msg == kEndProgramMessage) RunEndSequence(static_cast<int>(wp));
-            if (msg == kRunRoutineMessage && !R().seam.Ending()) reinterpret_cast<void (*)()>(wp)();
+            if (msg == kRunRoutineMessage) RunPostedRoutine(wp);
             return DefWindowProcW(hwnd, msg, wp, lp);
         },
         [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
@@ -274,8 +289,8 @@ bool RegisterClasses() {
     form.lpfnWndProc = FormProc;
     form.hInstance = rt.instance;
     form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    form.hIcon = rt.bigIcon.get();
-    form.hIconSm = rt.smallIcon.get();
+    form.hIcon = rt.bigIcon.Get();
+    form.hIconSm = rt.smallIcon.Get();
     form.lpszClassName = kFormClass;
     WNDCLASSEXW hidden{sizeof(hidden)};
     hidden.lpfnWndProc = HiddenProc;
@@ -350,6 +365,7 @@ bool PreTranslate(MSG& msg) {
             break;
         }
     }
+    if (MoveFocusByTab(msg)) return true;
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
         WindowState* w = StateFromForm(GetAncestor(msg.hwnd, GA_ROOT));
         if (w && w->def->escCloses && !R().seam.Ending()) {
@@ -373,26 +389,35 @@ void RunEndSequence(int exitCode) {
     rt.endExitCode = exitCode;
     ++rt.suppressCount;
     rt.seam.MarkEnding();
+    LogF("end", "sequence begins, exit code %d", exitCode);
     if (void (*hook)() = rt.exitHook) {
         rt.exitHook = nullptr;
+        Log("end", "exit hook");
         hook();
     }
     for (WindowState& w : rt.windows)
         for (ControlInstance& c : w.controls)
             if (c.impl) c.impl->Shutdown();
-    for (auto step = rt.shutdownSteps.rbegin(); step != rt.shutdownSteps.rend(); ++step) (*step)();
+    // Last registered, first run.
+    for (size_t i = rt.shutdownSteps.size(); i-- > 0;) rt.shutdownSteps[i]();
     rt.seam.Close();
     if (rt.hiddenWindow) DestroyWindow(rt.hiddenWindow);
     rt.hiddenWindow = nullptr;
-    rt.bigIcon.reset();
-    rt.smallIcon.reset();
+    rt.bigIcon.Reset();
+    rt.smallIcon.Reset();
     if (rt.oleReady) OleUninitialize();
+    LogF("end", "windows and steps closed, process ends with %d", exitCode);
     // Terminated, not exited: the download's threads may be anywhere, and a
     // lock one of them held must not stall the libraries' detach handlers.
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(exitCode));
 }
 
 }  // namespace
+
+void MoveWindowByCaption(ControlRef window) {
+    // As the system's own caption press: the point is not looked at.
+    StartMoveLoop(WindowHandle(window), POINT{0, 0}, MoveLoopStart::kNow);
+}
 
 HINSTANCE RuntimeInstance() {
     return R().instance;
@@ -413,10 +438,10 @@ bool PrepareRuntime(const HandlerTable& handlers, std::string_view serviceHost) 
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_TREEVIEW_CLASSES | ICC_PROGRESS_CLASS |
                                               ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    rt.bigIcon.reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
+    rt.bigIcon.Reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
                                                    IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                                    GetSystemMetrics(SM_CYICON), 0)));
-    rt.smallIcon.reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
+    rt.smallIcon.Reset(static_cast<HICON>(LoadImageW(rt.instance, MAKEINTRESOURCEW(IDI_TAVELO),
                                                      IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                                      GetSystemMetrics(SM_CYSMICON), 0)));
     static bool registered = false;
@@ -438,8 +463,8 @@ bool ProgramIsEnding() {
     return R().seam.Ending();
 }
 
-void RunOnUiThread(void (*routine)()) {
-    R().seam.Post(routine);
+void RunOnUiThread(UiRoutine routine) {
+    R().seam.Post(std::move(routine));
 }
 
 const Text& ProgramDirectory() {
@@ -660,6 +685,7 @@ void FailStart(const Text& message) {
     // A second failure while the box is up (its own loop dispatches) ends at once.
     static std::atomic<bool> failing{false};
     if (failing.exchange(true)) TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
+    Log("end", "out of memory");
     if (GetCurrentThreadId() == R().uiThread.load()) {
         ++R().suppressCount;
         R().seam.MarkEnding();
@@ -716,8 +742,36 @@ bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl) {
     POINT pt{static_cast<short>(LOWORD(pointInControl)),
              static_cast<short>(HIWORD(pointInControl))};
     ClientToScreen(control.hwnd, &pt);
-    PostMessageW(w.hwnd, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+    StartMoveLoop(w.hwnd, pt, MoveLoopStart::kAfterThisMessage);
     return true;
+}
+
+LRESULT PressActivation(ControlInstance& control, HWND hwnd, LPARAM lp) {
+    const UINT press = HIWORD(lp);
+    if (press != WM_LBUTTONDOWN && press != WM_LBUTTONDBLCLK) return 0;
+    WindowState& w = *control.window;
+    bool bound = false;
+    for (const ResolvedBinding& b : R().bindings[static_cast<int>(w.id)])
+        if (b.control == control.index && b.event == EventKind::LeftButtonPressed)
+            bound = R().handlers[static_cast<size_t>(b.handler)] != nullptr;
+    if (!bound) return 0;
+    // Its own press, not one that a child of it hands on.
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(hwnd, &pt);
+    if (ChildWindowFromPointEx(hwnd, pt, CWP_SKIPINVISIBLE) != hwnd) return 0;
+    w.activationOwed = true;
+    return MA_NOACTIVATE;
+}
+
+void DeliverPress(ControlInstance& control, const EventArgs& args) {
+    WindowState& w = *control.window;
+    const bool owed = w.activationOwed;
+    w.activationOwed = false;
+    const unsigned moves = R().movesStarted;
+    DeliverEvent(w, control.index, EventKind::LeftButtonPressed, args);
+    if (owed && R().movesStarted == moves && w.loaded && w.hwnd && GetForegroundWindow() != w.hwnd)
+        SetForegroundWindow(w.hwnd);
 }
 
 bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result) {

@@ -12,10 +12,11 @@ void UiThreadSeam::Close() {
     post_ = nullptr;
 }
 
-bool UiThreadSeam::Post(void (*routine)()) const {
+bool UiThreadSeam::Post(UiRoutine routine) const {
+    auto owned = std::make_unique<UiRoutine>(std::move(routine));
     // The post happens under the lock, so that Close waits for one in flight.
     std::lock_guard lock(mutex_);
-    return target_ != nullptr && post_(target_, routine);
+    return target_ != nullptr && post_(target_, owned);
 }
 
 void* UiThreadSeam::Target() const {

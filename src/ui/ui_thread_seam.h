@@ -4,12 +4,19 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <mutex>
+
+// Work for the user-interface thread, with whatever state it carries.
+using UiRoutine = std::function<void()>;
 
 class UiThreadSeam {
   public:
-    // The system's post to the target; true when the routine was queued.
-    using PostFunction = bool (*)(void* target, void (*routine)());
+    // The system's post to the target. When it queues the routine, it takes
+    // it out of routine (the target's thread runs it once and releases it)
+    // and returns true.
+    using PostFunction = bool (*)(void* target, std::unique_ptr<UiRoutine>& routine);
 
     // User-interface thread, at start: routines go to target from now on.
     void Open(void* target, PostFunction post);
@@ -19,7 +26,7 @@ class UiThreadSeam {
 
     // Any thread: queues routine for the user-interface thread. False when
     // the seam is closed or the post failed; the routine is then dropped.
-    bool Post(void (*routine)()) const;
+    bool Post(UiRoutine routine) const;
     // Any thread: the target while open, else nullptr. A caller that waits on
     // it (a sent message) must expect it to go meanwhile.
     void* Target() const;

@@ -49,7 +49,7 @@ bool IsWin32X86ProgramFile(const Text& path) {
 
 void ReportFailedDownload() {
     const Text title = "提示";
-    ShowMessageBox("下载失败，请稍后再试。", MB_ICONWARNING, &title);
+    ShowMessageBox("下载失败，请稍后再试。", box_style::kIconWarning, &title);
     RunOnUiThread(CloseUpdateWindow);
 }
 
@@ -62,7 +62,7 @@ class RuntimeSurroundings final : public UpdateSurroundings {
     void RemoveFile(const Text& path) override { DeleteFileW(GbkToWide(path).c_str()); }
     void Install() override {
         const Text title = "提示";
-        ShowMessageBox("下载完成", MB_ICONINFORMATION, &title);
+        ShowMessageBox("下载完成", box_style::kIconInformation, &title);
         RemoveSelfAndExit();
     }
     void ReportFailure() override { ReportFailedDownload(); }

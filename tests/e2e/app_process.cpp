@@ -1,5 +1,8 @@
 #include "app_process.h"
 
+#include <cwchar>
+#include <vector>
+
 #include "../support/process_windows_win32.h"
 
 namespace {
@@ -11,6 +14,32 @@ std::wstring Widen(const char* s) {
     return w;
 }
 
+// The driver's environment block with the variables of extra set on top.
+std::vector<wchar_t> EnvironmentWith(const std::vector<std::wstring>& extra) {
+    std::vector<std::wstring> entries;
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1)
+            entries.emplace_back(entry);
+        FreeEnvironmentStringsW(block);
+    }
+    const auto nameOf = [](const std::wstring& entry) {
+        return entry.substr(0, entry.find(L'=', 1));  // "=C:=C:\" names begin with '='
+    };
+    for (const std::wstring& set : extra) {
+        std::erase_if(entries, [&](const std::wstring& e) {
+            return _wcsicmp(nameOf(e).c_str(), nameOf(set).c_str()) == 0;
+        });
+        entries.push_back(set);
+    }
+    std::vector<wchar_t> block;
+    for (const std::wstring& entry : entries) {
+        block.insert(block.end(), entry.begin(), entry.end());
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
 }  // namespace
 
 AppProcess::~AppProcess() {
@@ -19,12 +48,16 @@ AppProcess::~AppProcess() {
     if (info_.hProcess) CloseHandle(info_.hProcess);
 }
 
-bool AppProcess::Start(const std::wstring& exePath) {
+bool AppProcess::Start(const std::wstring& exePath,
+                       const std::vector<std::wstring>& extraEnvironment) {
     STARTUPINFOW si{sizeof(si)};
     std::wstring cmd = L"\"" + exePath + L"\"";
     std::wstring dir = exePath.substr(0, exePath.find_last_of(L'\\'));
-    return CreateProcessW(exePath.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          dir.c_str(), &si, &info_) != 0;
+    std::vector<wchar_t> environment;
+    if (!extraEnvironment.empty()) environment = EnvironmentWith(extraEnvironment);
+    return CreateProcessW(
+               exePath.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+               environment.empty() ? nullptr : environment.data(), dir.c_str(), &si, &info_) != 0;
 }
 
 HWND AppProcess::WaitForWindow(const std::wstring& caption, DWORD timeoutMs) const {

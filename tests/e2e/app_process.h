@@ -14,8 +14,9 @@ class AppProcess {
     AppProcess& operator=(const AppProcess&) = delete;
     ~AppProcess();
 
-    // Starts the program; false when it could not be started.
-    bool Start(const std::wstring& exePath);
+    // Starts the program, with the driver's environment and the variables of
+    // extraEnvironment ("NAME=value") on top; false when it could not be started.
+    bool Start(const std::wstring& exePath, const std::vector<std::wstring>& extraEnvironment = {});
     DWORD Id() const { return info_.dwProcessId; }
     HANDLE Handle() const { return info_.hProcess; }
 

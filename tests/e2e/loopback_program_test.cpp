@@ -15,8 +15,8 @@ void LoopbackProgramTest::TearDown() {
     server_.Stop();
 }
 
-void LoopbackProgramTest::StartProgram() {
-    ASSERT_TRUE(program_.Start(WinePath(TAVELO_E2E_EXE_UNIX_PATH)));
+void LoopbackProgramTest::StartProgram(const std::vector<std::wstring>& extraEnvironment) {
+    ASSERT_TRUE(program_.Start(WinePath(TAVELO_E2E_EXE_UNIX_PATH), extraEnvironment));
 }
 
 int LoopbackProgramTest::PlayerPageRequests() const {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../support/loopback_server_win32.h"
 #include "running_program.h"
@@ -26,8 +27,9 @@ class LoopbackProgramTest : public ::testing::Test {
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the program; the test stops at a failure.
-    void StartProgram();
+    // Starts the program, with these variables ("NAME=value") added to its
+    // environment; the test stops at a failure.
+    void StartProgram(const std::vector<std::wstring>& extraEnvironment = {});
     int PlayerPageRequests() const;
 
     LoopbackServer server_;

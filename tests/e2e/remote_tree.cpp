@@ -87,7 +87,8 @@ bool RemoteTree::LabelRect(HTREEITEM item, RECT* screenRect) const {
     RemoteBuffer buffer(process_, sizeof(RECT));
     if (!buffer.Ok()) return false;
     // On input the rectangle's first bytes carry the item handle.
-    if (!buffer.Write(&item, sizeof(item))) return false;
+    const auto handle = reinterpret_cast<uintptr_t>(item);
+    if (!buffer.Write(&handle, sizeof(handle))) return false;
     RECT r{};
     if (!SendMessageW(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(buffer.Address())))
         return false;

@@ -3,8 +3,10 @@
 #include "control_finder.h"
 #include "polling.h"
 
-::testing::AssertionResult RunningProgram::Start(const std::wstring& exePath) {
-    if (!process_.Start(exePath)) return ::testing::AssertionFailure() << "cannot start program";
+::testing::AssertionResult RunningProgram::Start(
+    const std::wstring& exePath, const std::vector<std::wstring>& extraEnvironment) {
+    if (!process_.Start(exePath, extraEnvironment))
+        return ::testing::AssertionFailure() << "cannot start program";
     main_ = process_.WaitForWindow(kMainCaption, 30000);
     if (!main_) return ::testing::AssertionFailure() << "MainWindow did not show";
     list_ = process_.WaitForWindow(kListCaption, 10000);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "app_process.h"
 #include "designed_places.h"
@@ -17,7 +18,8 @@ inline constexpr wchar_t kListCaption[] = L"在线更新列表";
 class RunningProgram {
   public:
     // Starts the program and waits until both windows are shown and docked.
-    ::testing::AssertionResult Start(const std::wstring& exePath);
+    ::testing::AssertionResult Start(const std::wstring& exePath,
+                                     const std::vector<std::wstring>& extraEnvironment = {});
 
     AppProcess& Process() { return process_; }
     HWND Main() const { return main_; }

@@ -1,7 +1,9 @@
 // A service host that accepts and never answers: the program starts with one
-// time-out, not one per file, and every store holds the empty text.
+// time-out, not one per file, and every store holds the empty text. A host
+// that answers late is no silent host: every answer is taken.
 #include <gtest/gtest.h>
 
+#include "catalogue_refresh.h"
 #include "control_finder.h"
 #include "loopback_program_test.h"
 #include "polling.h"
@@ -9,10 +11,9 @@
 
 namespace {
 
-// The catalogue stores of ListWindow, where the window table puts them.
-constexpr Place kCategoryStore{288, 8, 136, 144};  // 编辑框1
-constexpr Place kEntryStore{408, 176, 136, 296};   // 编辑框2
-constexpr Place kLinkStore{288, 176, 176, 296};    // 编辑框3
+using list_window::kCategoryStore;
+using list_window::kEntryStore;
+using list_window::kLinkStore;
 
 using SilentServiceTest = LoopbackProgramTest;
 
@@ -34,6 +35,66 @@ TEST_F(SilentServiceTest, BothWindowsShowAfterOneTimeOutWithEmptyStores) {
     EXPECT_TRUE(program_.Tree().Items().empty());
     EXPECT_FALSE(IsWindowVisible(program_.MainControl(main_window::kUpdatePrompt)));
 }
+
+int RequestsFor(const LoopbackServer& server, const std::string& path) {
+    return static_cast<int>(server.RequestHeadsFor(path).size());
+}
+
+constexpr const char* kCatalogueFiles[] = {"/zaixian.txt", "/zaixian1.txt", "/liebiao.txt"};
+
+// Answers past the connect time-out: the version file alone (a 404 page from
+// a busy server), or every file.
+struct LateService {
+    const char* name;
+    bool everyFileLate;
+};
+
+class LateServiceTest : public LoopbackProgramTestWith<LateService> {
+  protected:
+    void ExpectTheExampleCatalogue() {
+        EXPECT_EQ(TextOf(program_.ListControl(kCategoryStore)), L"A\r\nB\r\nC\r\n");
+        EXPECT_EQ(TextOf(program_.ListControl(kEntryStore)), L"\r\na1\r\na2\r\n\r\nb1\r\n");
+        EXPECT_NE(TextOf(program_.ListControl(kLinkStore)), L"");
+        EXPECT_EQ(program_.Tree().Items().size(), 6u);
+    }
+};
+
+TEST_P(LateServiceTest, EveryAnswerIsTakenAndARefreshAsksAgain) {
+    constexpr int kLateMs = 6000;
+    CannedReply version = GetParam().everyFileLate
+                              ? CannedReply{200, "1.9"}
+                              : CannedReply{404, "<html>404 Not Found</html>", "text/html"};
+    version.answerDelayMs = kLateMs;
+    server_.Serve("/gx.txt", version);
+    if (GetParam().everyFileLate) {
+        const char* texts[] = {kCategoryFile, kEntryFile, kLinkFile};
+        for (int i = 0; i < 3; ++i) {
+            CannedReply late{200, texts[i]};
+            late.answerDelayMs = kLateMs;
+            server_.Serve(kCatalogueFiles[i], late);
+        }
+    }
+    StartProgram();
+    const ULONGLONG shown = GetTickCount64();
+    for (const char* path : kCatalogueFiles) EXPECT_EQ(RequestsFor(server_, path), 1) << path;
+    ExpectTheExampleCatalogue();
+    EXPECT_FALSE(IsWindowVisible(program_.MainControl(main_window::kUpdatePrompt)));
+
+    // Within the 15 s a silent host would be left alone for.
+    ASSERT_LT(GetTickCount64() - shown, 15000u);
+    EXPECT_EQ(RefreshAndAnswer(program_, 3 * kLateMs + 10000), L"刷新完成");
+    for (const char* path : kCatalogueFiles) EXPECT_EQ(RequestsFor(server_, path), 2) << path;
+    ExpectTheExampleCatalogue();
+}
+
+std::string LateServiceName(const ::testing::TestParamInfo<LateService>& c) {
+    return c.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Late, LateServiceTest,
+                         ::testing::Values(LateService{"VersionFileA404", false},
+                                           LateService{"EveryFile", true}),
+                         LateServiceName);
 
 // The catalogue stores from outside: read and written with WM_GETTEXT and
 // WM_SETTEXT like any edit box, and the program uses what was set.

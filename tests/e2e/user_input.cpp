@@ -108,6 +108,26 @@ void PressKey(WORD virtualKey) {
     Settle();
 }
 
+void PressShifted(WORD virtualKey) {
+    INPUT in[4]{};
+    for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = VK_SHIFT;
+    in[1].ki.wVk = virtualKey;
+    in[2].ki.wVk = virtualKey;
+    in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+    in[3].ki.wVk = VK_SHIFT;
+    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, in, sizeof(INPUT));
+    Settle();
+}
+
+void TypeKeys(const char* keys) {
+    for (const char* k = keys; *k; ++k) {
+        const char c = *k;
+        PressKey(static_cast<WORD>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    }
+}
+
 bool PutOnClipboard(const std::wstring& text) {
     const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);

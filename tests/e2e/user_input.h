@@ -17,6 +17,12 @@ void DoubleClickAt(POINT at);
 // `arrived` holds (or a time-out), then releases.
 void DragBy(POINT from, int dx, int dy, HWND moving, const std::function<bool()>& arrived,
             int steps = 10);
+// True while the thread of `window` runs the system's move or size loop.
+bool InMoveLoop(HWND window);
 void PressKey(WORD virtualKey);
+// The key pressed while Shift is held.
+void PressShifted(WORD virtualKey);
+// Each character as its key (letters, digits).
+void TypeKeys(const char* keys);
 // Replaces the clipboard's content with text (CF_UNICODETEXT); false on failure.
 bool PutOnClipboard(const std::wstring& text);

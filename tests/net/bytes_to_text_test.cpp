@@ -30,22 +30,29 @@ struct ReadSizeCase {
     bool present;
     std::string lengthText;
     std::size_t readSize;
+    std::size_t room;  // set aside for the body
 };
 
 class ReadSizeTest : public testing::TestWithParam<ReadSizeCase> {};
 
 TEST_P(ReadSizeTest, FollowsTheAnnouncedLength) {
     EXPECT_EQ(ReadSizeFor(GetParam().present, GetParam().lengthText), GetParam().readSize);
+    EXPECT_EQ(RoomFor(GetParam().present, GetParam().lengthText), GetParam().room);
 }
+
+constexpr std::size_t kMostRoom = std::size_t{16} * 1024 * 1024;
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ReadSizeTest,
-    testing::Values(ReadSizeCase{false, "", 10240}, ReadSizeCase{true, "99", 100},
-                    ReadSizeCase{true, "1", 2}, ReadSizeCase{true, "102398", 102399},
-                    ReadSizeCase{true, "102399", 102400}, ReadSizeCase{true, "102400", 102400},
-                    ReadSizeCase{true, "5000000000", 102400},
-                    ReadSizeCase{true, "99999999999999999999999999999", 102400},
-                    ReadSizeCase{true, "0", 10240}, ReadSizeCase{true, "-5", 10240},
-                    ReadSizeCase{true, "", 10240}, ReadSizeCase{true, "abc", 10240}));
+    testing::Values(ReadSizeCase{false, "", 10240, 0}, ReadSizeCase{true, "99", 100, 99},
+                    ReadSizeCase{true, "1", 2, 1}, ReadSizeCase{true, "102398", 102399, 102398},
+                    ReadSizeCase{true, "102399", 102400, 102399},
+                    ReadSizeCase{true, "102400", 102400, 102400},
+                    ReadSizeCase{true, "2100000", 102400, 2100000},
+                    ReadSizeCase{true, "16777216", 102400, kMostRoom},
+                    ReadSizeCase{true, "5000000000", 102400, kMostRoom},
+                    ReadSizeCase{true, "99999999999999999999999999999", 102400, kMostRoom},
+                    ReadSizeCase{true, "0", 10240, 0}, ReadSizeCase{true, "-5", 10240, 0},
+                    ReadSizeCase{true, "", 10240, 0}, ReadSizeCase{true, "abc", 10240, 0}));
 
 }  // namespace

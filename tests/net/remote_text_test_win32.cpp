@@ -1,4 +1,5 @@
 // The fetch against the shared loopback server, in-process under Wine.
+#include "../support/log_capture.h"
 #include "net/remote_text_win32.h"
 #include "net/remote_text_hooks_win32.h"
 #include "../support/loopback_port_win32.h"
@@ -103,6 +104,20 @@ INSTANTIATE_TEST_SUITE_P(Replies, RemoteTextModeTest,
                                          ModeCase{"redirectloop", "net_version.txt", false},
                                          ModeCase{"normal", "net_missing.txt", false}),
                          ModeCaseName);
+
+// The log says what each fetch got, and why an error page gave nothing.
+TEST_F(RemoteTextTest, TheLogSaysWhatEachFetchGot) {
+    LogCapture log("fetch");
+    ASSERT_TRUE(log.Ok());
+    FetchRemoteText(ServerAddress("error502", "net_version.txt"));
+    FetchRemoteText(ServerAddress("normal", "net_version.txt") + "#fragment");
+    const auto lines = log.LinesWith("fetch: GET http://127.0.0.1:");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("net_version.txt: status 502, 0 bytes"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(" ms, status 502")) << lines[0];
+    EXPECT_NE(lines[1].find("net_version.txt: status 200, 5 bytes"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[1].find("fragment"), std::string::npos) << lines[1];
+}
 
 TEST_F(RemoteTextTest, KeepsTheLineBreakOfAVersionFile) {
     EXPECT_EQ(FetchRemoteText(ServerAddress("normal", "net_version.txt")), "1.9\r\n");

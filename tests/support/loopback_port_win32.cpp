@@ -9,10 +9,13 @@ uint16_t UnusedLoopbackPort() {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
     int size = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    closesocket(s);
+    // Port 0 (no server can listen there) when the system hands out none.
+    const bool bound = s != INVALID_SOCKET &&
+                       bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    if (s != INVALID_SOCKET) closesocket(s);
+    if (!bound) address.sin_port = 0;
     WSACleanup();
     return ntohs(address.sin_port);
 }

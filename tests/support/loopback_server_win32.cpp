@@ -80,14 +80,30 @@ std::vector<std::string> LoopbackServer::RequestLines() const {
     return requests_;
 }
 
+namespace {
+
+// The path of a request line, without its query.
+std::string PathOf(const std::string& line) {
+    size_t start = line.find(' ');
+    if (start == std::string::npos) return {};
+    size_t end = line.find_first_of(" ?\r\n", start + 1);
+    return line.substr(start + 1, end == std::string::npos ? end : end - start - 1);
+}
+
+}  // namespace
+
 bool LoopbackServer::SawRequestFor(const std::string& path) const {
-    for (const std::string& line : RequestLines()) {
-        size_t start = line.find(' ');
-        if (start == std::string::npos) continue;
-        size_t end = line.find_first_of(" ?", start + 1);
-        if (line.substr(start + 1, end - start - 1) == path) return true;
-    }
+    for (const std::string& line : RequestLines())
+        if (PathOf(line) == path) return true;
     return false;
+}
+
+std::vector<std::string> LoopbackServer::RequestHeadsFor(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> heads;
+    for (const std::string& head : heads_)
+        if (PathOf(head) == path) heads.push_back(head);
+    return heads;
 }
 
 int LoopbackServer::WaitReadableStep(uintptr_t socket) {
@@ -134,7 +150,9 @@ void LoopbackServer::SendPaced(uintptr_t handle, const std::string& data,
         SendAll(client, data);
         return;
     }
-    for (size_t at = 0; at < data.size(); at += reply.pieceBytes) {
+    size_t lead = reply.leadBytes < data.size() ? reply.leadBytes : data.size();
+    if (lead > 0 && !SendAll(client, data.data(), lead)) return;
+    for (size_t at = lead; at < data.size(); at += reply.pieceBytes) {
         if (at > 0 && !Pause(reply.pieceIntervalMs)) return;
         size_t n = data.size() - at < reply.pieceBytes ? data.size() - at : reply.pieceBytes;
         if (!SendAll(client, data.data() + at, n)) return;
@@ -169,8 +187,13 @@ void LoopbackServer::Answer(uintptr_t handle) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(line);
+        heads_.push_back(request.substr(0, request.find("\r\n\r\n")));
         auto it = replies_.find(path);
         if (it != replies_.end()) reply = it->second;
+    }
+    if (reply.answerDelayMs > 0 && !Pause(reply.answerDelayMs)) {
+        closesocket(client);
+        return;
     }
     if (reply.silent) {
         // Holds the connection without a word until the client goes.

@@ -22,6 +22,10 @@ struct CannedReply {
     size_t pieceBytes = 0;
     int pieceIntervalMs = 0;
     bool paceHead = false;
+    // The first this many bytes of the body go at once, before the pieces.
+    size_t leadBytes = 0;
+    // Reads the request, then waits this long before it answers.
+    int answerDelayMs = 0;
     // A body of this many bytes of a repeating pattern, made while it is sent
     // (for bodies larger than the test process could hold); replaces body.
     uint64_t generatedSize = 0;
@@ -43,6 +47,8 @@ class LoopbackServer {
     // Request lines received so far, e.g. "GET /gx.txt HTTP/1.0".
     std::vector<std::string> RequestLines() const;
     bool SawRequestFor(const std::string& path) const;
+    // The heads (request line and header lines) of the requests for path.
+    std::vector<std::string> RequestHeadsFor(const std::string& path) const;
 
   private:
     void AcceptLoop();
@@ -62,4 +68,5 @@ class LoopbackServer {
     mutable std::mutex mutex_;
     std::map<std::string, CannedReply> replies_;
     std::vector<std::string> requests_;
+    std::vector<std::string> heads_;
 };

@@ -11,9 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,9 +46,10 @@ uint16_t RefusedPort() {
 std::atomic<int> postsReceived{0};
 std::atomic<bool> targetGone{false};
 std::atomic<int> latePosts{0};
-bool ReceivePost(void*, void (*)()) {
+bool ReceivePost(void*, std::unique_ptr<UiRoutine>& routine) {
     ++postsReceived;
     if (targetGone.load()) ++latePosts;
+    routine.reset();  // taken, as the queue would
     return true;
 }
 void CloseUpdateWindow() {}
@@ -201,4 +204,39 @@ TEST(UpdateSeam, ReportsFromAnotherThreadNeverReachTheGoneTarget) {
         EXPECT_EQ(postsReceived.load(), round.failures.load() - round.refusedPosts.load());
         EXPECT_EQ(round.endingSeen.load(), 1);
     }
+}
+
+namespace {
+
+// A routine carries its state across: the target gets it whole and runs it
+// once; a refused one is released at once, and nothing is left behind.
+std::vector<std::unique_ptr<UiRoutine>> g_queue;
+bool QueuePost(void*, std::unique_ptr<UiRoutine>& routine) {
+    g_queue.push_back(std::move(routine));
+    return true;
+}
+
+}  // namespace
+
+TEST(UiThreadSeam, APostedRoutineCarriesItsStateAndARefusedOneIsReleased) {
+    UiThreadSeam seam;
+    static int target;
+    auto state = std::make_shared<int>(0);
+    EXPECT_FALSE(seam.Post([state] { ++*state; })) << "not open yet";
+    EXPECT_EQ(state.use_count(), 1);
+
+    seam.Open(&target, QueuePost);
+    std::thread other([&] { EXPECT_TRUE(seam.Post([state] { *state += 10; })); });
+    other.join();
+    ASSERT_EQ(g_queue.size(), 1u);
+    EXPECT_EQ(state.use_count(), 2) << "the queued routine holds its state";
+    (*g_queue.front())();
+    g_queue.clear();
+    EXPECT_EQ(*state, 10);
+    EXPECT_EQ(state.use_count(), 1);
+
+    seam.Close();
+    EXPECT_FALSE(seam.Post([state] { ++*state; }));
+    EXPECT_EQ(state.use_count(), 1);
+    EXPECT_TRUE(g_queue.empty());
 }

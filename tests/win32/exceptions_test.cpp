@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "../support/log_capture.h"
 #include "program_fixture_win32.h"
 #include "ui/runtime.h"
 
@@ -61,6 +62,13 @@ TEST_F(ThrowingHandlerTest, AHandlerThrowingInsideTheMessageLoopEndsThere) {
     }
     EXPECT_EQ(g_doubleClicks, 2);
     EXPECT_TRUE(IsWindow(tree));
+}
+
+TEST_F(ThrowingHandlerTest, TheExceptionThatEndedAHandlerIsLogged) {
+    LogCapture log("guard");
+    ASSERT_TRUE(log.Ok());
+    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    EXPECT_EQ(log.LinesWith("guard: exception ended the work: created").size(), 1u);
 }
 
 }  // namespace

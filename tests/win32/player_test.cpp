@@ -5,7 +5,8 @@
 #include <exdispid.h>
 #include <ocidl.h>
 
-#include "player/browser_hooks_win32.h"
+#include "player/browser_navigated.h"
+#include "ui/browser/browser_hooks_win32.h"
 #include "program_fixture_win32.h"
 #include "base/encoding_win32.h"
 
@@ -185,7 +186,8 @@ TEST_F(ProgramTest, NavigateCompleteHooksTheBrowserWindowsOnce) {
     EXPECT_EQ(static_cast<int>(subclassRegistry->size()), windows);
     EXPECT_GE(windows, 3);  // the box, the browser's own windows, our page
     for (const SubclassRecord& r : *subclassRegistry)
-        EXPECT_EQ(GetWindowLongA(r.window, GWL_WNDPROC), reinterpret_cast<LONG>(BrowserChildProc));
+        EXPECT_EQ(GetWindowLongPtrW(r.window, GWLP_WNDPROC),
+                  reinterpret_cast<LONG_PTR>(BrowserChildProc));
 
     g_seen.clear();
     EXPECT_EQ(SendMessageW(page, WM_RBUTTONDOWN, MK_RBUTTON, 0), 0);
@@ -205,6 +207,13 @@ TEST_F(ProgramTest, NavigateCompleteHooksTheBrowserWindowsOnce) {
     for (size_t i = 0; i < subclassRegistry->size(); ++i)
         for (size_t j = i + 1; j < subclassRegistry->size(); ++j)
             EXPECT_NE((*subclassRegistry)[i].window, (*subclassRegistry)[j].window);
+
+    // Hooked windows stay Unicode windows, and a destroyed one leaves the
+    // registry: a later window with the same handle is hooked anew.
+    EXPECT_TRUE(IsWindowUnicode(page));
+    DestroyWindow(frame);
+    EXPECT_EQ(subclassRegistry->size(), before);
+    EXPECT_FALSE(FindSubclassRecord(frame));
 }
 
 }  // namespace

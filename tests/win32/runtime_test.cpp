@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/log_capture.h"
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
 
@@ -31,20 +32,20 @@ void Pump() {
 }
 
 void OnMainCreated(const EventArgs&) {
-    g_log.push_back("MainWindow created");
+    g_log.emplace_back("MainWindow created");
     g_mainVisibleDuringCreate = IsWindowVisible(WindowHandle(MainWindow::Self)) != 0;
     LoadWindow(WindowId::List, false);
     SetLeft(MainWindow::Self, 77);
     g_leftSeenAfterCreate = GetLeft(MainWindow::Self);
 }
 void OnMainMoved(const EventArgs&) {
-    g_log.push_back("MainWindow moved");
+    g_log.emplace_back("MainWindow moved");
 }
 void OnMainActivated(const EventArgs&) {
-    g_log.push_back("MainWindow activated");
+    g_log.emplace_back("MainWindow activated");
 }
 void OnListCreated(const EventArgs&) {
-    g_log.push_back("ListWindow created");
+    g_log.emplace_back("ListWindow created");
 }
 
 void CheckModalAndClose() {
@@ -53,7 +54,7 @@ void CheckModalAndClose() {
     CloseWindow(WindowId::Update);
 }
 void OnUpdateCreated(const EventArgs&) {
-    g_log.push_back("UpdateWindow created");
+    g_log.emplace_back("UpdateWindow created");
     RunOnUiThread(CheckModalAndClose);
 }
 
@@ -152,6 +153,33 @@ TEST_F(RuntimeTest, PropertiesByNumberBeforeAndAfterLoading) {
     // Kind properties of a closed window are left out.
     SetAlwaysOnTop(ListWindow::Self, true);
     EXPECT_EQ(TreeSelection(ListWindow::树型框1), -1);
+}
+
+TEST_F(RuntimeTest, AWriteOfTheWrongTypeFailsAndIsLogged) {
+    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    LogCapture log("property");
+    ASSERT_TRUE(log.Ok());
+    struct Write {
+        ControlRef ref;
+        int number;
+        PropertyValue value;
+        bool taken;
+    } writes[] = {
+        {ListWindow::编辑框1, prop::kText, Text("电影"), true},
+        {ListWindow::编辑框1, prop::kText, 5, false},
+        {ListWindow::Self, prop::kLeft, Text("10"), false},
+        {ListWindow::Self, prop::kCaption, 7, false},
+        {ListWindow::树型框1, prop::kTreeSelection, Text("0"), false},
+        {ListWindow::树型框1, 99, 0, false},
+        {ListWindow::Self, prop::kTop, 20, true},
+    };
+    for (const Write& w : writes)
+        EXPECT_EQ(SetProperty(w.ref, w.number, w.value), w.taken) << "property " << w.number;
+    EXPECT_EQ(GetText(ListWindow::编辑框1), "电影");
+
+    const auto lines = log.LinesWith("property: write left out");
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[0].find("property 8 taking a number"), std::string::npos) << lines[0];
 }
 
 TEST_F(RuntimeTest, ModalLoadingDisablesOnlyUnownedWindows) {

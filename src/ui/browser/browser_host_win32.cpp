@@ -215,6 +215,13 @@ HRESULT BrowserHost::Resize() {
     return inPlace_->SetObjectRects(&area, &area);
 }
 
+bool BrowserHost::Focus() {
+    HWND own = nullptr;
+    if (!inPlace_ || FAILED(inPlace_->GetWindow(&own)) || !own) return false;
+    SetFocus(own);
+    return true;
+}
+
 bool BrowserHost::TranslateAccelerator(MSG* message) {
     if (!message || !activeObject_ || !IsKeyMessage(message->message)) return false;
     // Hold the object: the browser may run code that closes this host.

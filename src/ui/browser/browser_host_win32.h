@@ -69,6 +69,10 @@ class BrowserHost {
     // Fits the browser to the container's client area again.
     HRESULT Resize();
 
+    // Puts the keyboard focus into the browser's own window; false while
+    // nothing is open or the browser has no window.
+    bool Focus();
+
     // Offers a key message to the browser as its own accelerator; true when
     // the browser took it. Other messages are not offered.
     bool TranslateAccelerator(MSG* message);

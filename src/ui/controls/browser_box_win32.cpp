@@ -56,7 +56,7 @@ class BrowserBox : public BrowserBoxImpl {
         }
     }
 
-    void Set(ControlInstance&, int number, const PropertyValue& value) override {
+    bool Set(ControlInstance&, int number, const PropertyValue& value) override {
         const int* v = std::get_if<int>(&value);
         const Text* text = std::get_if<Text>(&value);
         if (number == prop::kBrowserTextSize && v)
@@ -67,6 +67,9 @@ class BrowserBox : public BrowserBoxImpl {
             SetSilent(*v != 0);
         else if (number == prop::kBrowserAddress && text)
             Navigate(*text);
+        else
+            return false;
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
@@ -80,6 +83,10 @@ class BrowserBox : public BrowserBoxImpl {
             case WM_ERASEBKGND:
                 FillClientArea(hwnd, reinterpret_cast<HDC>(wp), Rgb(255, 255, 255));
                 return 1;
+            case WM_SETFOCUS:
+                // The focus belongs in the browser, which takes the keys.
+                if (host_.Focus()) return 0;
+                break;
             default:
                 break;
         }

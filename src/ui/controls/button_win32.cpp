@@ -27,9 +27,11 @@ class Button : public ControlImpl {
         return WideToGbk(text);
     }
 
-    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
-            SetWindowTextW(self.hwnd, GbkToWide(*text).c_str());
+    bool Set(ControlInstance& self, int number, const PropertyValue& value) override {
+        const Text* text = std::get_if<Text>(&value);
+        if (!text || number != prop::kText) return false;
+        SetWindowTextW(self.hwnd, GbkToWide(*text).c_str());
+        return true;
     }
 };
 

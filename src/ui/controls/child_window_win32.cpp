@@ -70,7 +70,7 @@ EventArgs MousePressArgs(WPARAM wp, LPARAM lp) {
     EventArgs args;
     args.x = static_cast<short>(LOWORD(lp));
     args.y = static_cast<short>(HIWORD(lp));
-    args.keyState = static_cast<int>(wp);
+    args.buttons = static_cast<int>(wp);
     return args;
 }
 

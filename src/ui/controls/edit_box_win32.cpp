@@ -123,12 +123,20 @@ class EditBox : public ControlImpl {
         return 0;
     }
 
-    void Set(ControlInstance&, int number, const PropertyValue& value) override {
-        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
-            Write(*text);
+    bool Set(ControlInstance&, int number, const PropertyValue& value) override {
+        const Text* text = std::get_if<Text>(&value);
+        if (!text || number != prop::kText) return false;
+        Write(*text);
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
+        // A store takes no focus, however it is offered: keys typed into it
+        // would change its text unseen.
+        if (msg == WM_SETFOCUS && !CanBeSeen(hwnd)) {
+            SetFocus(GetAncestor(hwnd, GA_ROOT));
+            return 0;
+        }
         if (keepsText_) {
             LRESULT result = 0;
             if (AnswerFromKept(msg, wp, lp, &result)) return result;
@@ -164,9 +172,9 @@ class EditBox : public ControlImpl {
             case WM_KEYDOWN: {
                 EventArgs args;
                 args.keyCode = static_cast<int>(wp);
-                args.keyState = (GetKeyState(VK_CONTROL) < 0 ? 1 : 0) |
-                                (GetKeyState(VK_SHIFT) < 0 ? 2 : 0) |
-                                (GetKeyState(VK_MENU) < 0 ? 4 : 0);
+                args.modifiers = (GetKeyState(VK_CONTROL) < 0 ? 1 : 0) |
+                                 (GetKeyState(VK_SHIFT) < 0 ? 2 : 0) |
+                                 (GetKeyState(VK_MENU) < 0 ? 4 : 0);
                 DeliverEvent(*self.window, self.index, EventKind::KeyPressed, args);
                 break;
             }
@@ -230,7 +238,8 @@ class EditBox : public ControlImpl {
     void HandOver(const ControlInstance& self) {
         if (!keepsText_) return;
         keepsText_ = false;
-        std::wstring wide = std::move(Wide());
+        Wide();
+        std::wstring wide = std::move(wide_);
         wide_.clear();
         wideReady_ = false;
         writing_ = true;

@@ -33,13 +33,16 @@ class PictureBox : public ControlImpl {
         return 0;
     }
 
-    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
+    bool Set(ControlInstance& self, int number, const PropertyValue& value) override {
         const int* v = std::get_if<int>(&value);
-        if (!v) return;
+        if (!v) return false;
         if (number == prop::kBackColour)
             SetBackColour(self.hwnd, *v);
         else if (number == prop::kDisplayMode)
             SetDisplayMode(self.hwnd, *v);
+        else
+            return false;
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
@@ -60,9 +63,11 @@ class PictureBox : public ControlImpl {
                 // A picture box of a window that moves by pressing anywhere
                 // moves it and takes no press event itself.
                 if (StartMoveByPress(self, lp)) return 0;
-                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
-                             MousePressArgs(wp, lp));
+                DeliverPress(self, MousePressArgs(wp, lp));
                 return 0;
+            case WM_MOUSEACTIVATE:
+                if (LRESULT answer = PressActivation(self, hwnd, lp)) return answer;
+                break;
             case WM_COMMAND:
             case WM_NOTIFY:
                 if (HandleChildNotification(msg, wp, lp, &result)) return result;
@@ -89,9 +94,9 @@ class PictureBox : public ControlImpl {
         if (!picture_) return;
         RECT rc;
         GetClientRect(hwnd, &rc);
-        SIZE size = BitmapSize(picture_.get());
+        SIZE size = BitmapSize(picture_.Get());
         MemoryDc source(dc);
-        source.Select(picture_.get());
+        source.Select(picture_.Get());
         int boxW = rc.right, boxH = rc.bottom;
         if (mode_ == 1) {
             SetStretchBltMode(dc, HALFTONE);

@@ -92,9 +92,9 @@ class PictureButton : public ControlImpl {
   private:
     void Paint(HWND hwnd, HDC dc) const {
         FillClientArea(hwnd, dc, Rgb(0, 0, 0));
-        HBITMAP picture = normal_.get();
-        if (state_ == ButtonState::Hot && hot_) picture = hot_.get();
-        if (state_ == ButtonState::Pressed && pressed_) picture = pressed_.get();
+        HBITMAP picture = normal_.Get();
+        if (state_ == ButtonState::Hot && hot_) picture = hot_.Get();
+        if (state_ == ButtonState::Pressed && pressed_) picture = pressed_.Get();
         if (!picture) return;
         SIZE size = BitmapSize(picture);
         MemoryDc source(dc);

@@ -33,9 +33,9 @@ class ProgressBar : public ControlImpl {
         }
     }
 
-    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
+    bool Set(ControlInstance& self, int number, const PropertyValue& value) override {
         const int* v = std::get_if<int>(&value);
-        if (!v) return;
+        if (!v) return false;
         if (number == prop::kProgressLow)
             SendMessageW(self.hwnd, PBM_SETRANGE32, *v, High(self.hwnd));
         else if (number == prop::kProgressHigh)
@@ -43,6 +43,9 @@ class ProgressBar : public ControlImpl {
         else if (number == prop::kProgressPosition)
             // The position is limited to 0 … 32767, then the bar shows it within its range.
             SendMessageW(self.hwnd, PBM_SETPOS, std::clamp(*v, 0, 32767), 0);
+        else
+            return false;
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {

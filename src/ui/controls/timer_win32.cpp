@@ -24,9 +24,11 @@ class Timer : public ControlImpl {
         return number == prop::kTimerInterval ? interval_ : 0;
     }
 
-    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (const int* v = std::get_if<int>(&value); v && number == prop::kTimerInterval)
-            SetInterval(self.hwnd, *v);
+    bool Set(ControlInstance& self, int number, const PropertyValue& value) override {
+        const int* v = std::get_if<int>(&value);
+        if (!v || number != prop::kTimerInterval) return false;
+        SetInterval(self.hwnd, *v);
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {

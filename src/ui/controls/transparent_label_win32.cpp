@@ -32,12 +32,14 @@ void PaintBackdrop(HWND label, HDC dc) {
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
         if (IntersectRect(&overlap, &r, &mine)) below.push_back(s);
     }
-    for (auto it = below.rbegin(); it != below.rend(); ++it) {
+    // Bottom first, so that the upper siblings paint over the lower ones.
+    for (size_t i = below.size(); i-- > 0;) {
+        HWND sibling = below[i];
         RECT r;
-        GetWindowRect(*it, &r);
+        GetWindowRect(sibling, &r);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
         SetViewportOrgEx(dc, r.left - mine.left, r.top - mine.top, nullptr);
-        SendMessageW(*it, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+        SendMessageW(sibling, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
                      PRF_CLIENT | PRF_ERASEBKGND);
     }
     SetViewportOrgEx(dc, old.x, old.y, nullptr);
@@ -57,14 +59,16 @@ class TransparentLabel : public ControlImpl {
         return 0;
     }
 
-    void Set(ControlInstance& self, int number, const PropertyValue& value) override {
-        if (const Text* text = std::get_if<Text>(&value); text && number == prop::kText)
-            SetText(self.hwnd, *text);
+    bool Set(ControlInstance& self, int number, const PropertyValue& value) override {
+        const Text* text = std::get_if<Text>(&value);
+        if (!text || number != prop::kText) return false;
+        SetText(self.hwnd, *text);
+        return true;
     }
 
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
         switch (msg) {
-            case WM_NCHITTEST:
+            case WM_NCHITTEST:  // NOLINT(bugprone-branch-clone): HTCLIENT and "erased" are both 1
                 return HTCLIENT;
             case WM_ERASEBKGND:
                 return 1;
@@ -75,9 +79,11 @@ class TransparentLabel : public ControlImpl {
             }
             case WM_LBUTTONDOWN:
             case WM_LBUTTONDBLCLK:  // the second press of a pair is a press too
-                DeliverEvent(*self.window, self.index, EventKind::LeftButtonPressed,
-                             MousePressArgs(wp, lp));
+                DeliverPress(self, MousePressArgs(wp, lp));
                 return 0;
+            case WM_MOUSEACTIVATE:
+                if (LRESULT answer = PressActivation(self, hwnd, lp)) return answer;
+                break;
             default:
                 break;
         }

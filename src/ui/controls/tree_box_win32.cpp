@@ -27,11 +27,11 @@ class TreeBox : public TreeBoxImpl {
         SendMessageW(hwnd, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(ToColorRef(d.textColour)));
         SendMessageW(hwnd, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(ToColorRef(d.backColour)));
         SendMessageW(hwnd, TVM_SETLINECOLOR, 0, static_cast<LPARAM>(RGB(128, 128, 128)));
-        images_.reset(ImageList_Create(16, 15, ILC_COLOR24, 1, 1));
+        images_.Reset(ImageList_Create(16, 15, ILC_COLOR24, 1, 1));
         if (UniqueBitmap picture = LoadPictureBitmap(d.picture)) {
-            ImageList_Add(images_.get(), picture.get(), nullptr);
+            ImageList_Add(images_.Get(), picture.Get(), nullptr);
         }
-        SendMessageW(hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.get()));
+        SendMessageW(hwnd, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Get()));
         if (d.text[0]) AddTopLevel(d.text);
         return hwnd;
     }
@@ -40,9 +40,11 @@ class TreeBox : public TreeBoxImpl {
         return number == prop::kTreeSelection ? Selection() : 0;
     }
 
-    void Set(ControlInstance&, int number, const PropertyValue& value) override {
-        if (const int* v = std::get_if<int>(&value); v && number == prop::kTreeSelection)
-            Select(*v);
+    bool Set(ControlInstance&, int number, const PropertyValue& value) override {
+        const int* v = std::get_if<int>(&value);
+        if (!v || number != prop::kTreeSelection) return false;
+        Select(*v);
+        return true;
     }
 
     void Clear() override {

@@ -1,0 +1,36 @@
+// One log for the whole program, silent unless somebody listens: the
+// system's debugger output (Windows, always), a file when TAVELO_LOG names
+// one, and standard error when a command line asks for it (--verbose).
+//
+// Lines read "12:34:56.789 area: message". Callers never log a password or a
+// whole body: an address goes through its redacting form first.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Any thread. One whole line per call; nothing is written while no sink
+// listens. Never throws: a line that cannot be formatted or written is lost.
+void Log(std::string_view area, std::string_view message) noexcept;
+// As Log, with the C library's printf formatting (on Windows too: the
+// toolchain's own, with %zu and %llu).
+#if defined(__MINGW32__) && !defined(__clang__)
+#define TAVELO_PRINTF_FORMAT gnu_printf
+#else
+#define TAVELO_PRINTF_FORMAT printf
+#endif
+void LogF(std::string_view area, const char* format, ...) noexcept
+    __attribute__((format(TAVELO_PRINTF_FORMAT, 2, 3)));
+
+// True while a line would reach a sink, so that a caller can skip building
+// an expensive message.
+bool LogListening() noexcept;
+
+// Standard error as a sink (the command line's --verbose).
+void LogToStandardError(bool on) noexcept;
+// A file as a sink, appended to, each line flushed at once so that a killed
+// process leaves its last lines; empty: no file. At start the program opens
+// the file that TAVELO_LOG names. False when the file cannot be opened.
+bool LogToFile(const std::string& path) noexcept;
+// Opens the file that TAVELO_LOG names, if it names one.
+void LogFromEnvironment() noexcept;

@@ -1,0 +1,5 @@
+// The browser has shown a page: its new windows are hooked against the
+// right-button menu.
+#pragma once
+
+void OnBrowserNavigated();
