@@ -1,4 +1,4 @@
-// The engine's pure rules: address split, request lines, reply header, part
+// The engine's pure rules: request lines, reply header, part
 // planning, renaming and the task defaults.
 #include <gtest/gtest.h>
 
@@ -6,64 +6,14 @@
 #include <set>
 
 #include "sha256.h"
-#include "update/download/address_split.h"
 #include "update/download/auto_rename.h"
 #include "update/download/http_request.h"
-#include "update/download/location_resolve.h"
 #include "update/download/file_version.h"
 #include "update/download/part_plan.h"
 #include "update/download/part_schedule.h"
 #include "update/download/task_settings.h"
 
 namespace {
-
-struct SplitCase {
-    const char* address;
-    bool accepted;
-    Protocol protocol;
-    const char* hostPart;
-    const char* hostName;
-    int port;
-    const char* path;
-};
-
-TEST(AddressSplit, Table) {
-    const SplitCase cases[] = {
-        {"http://127.0.0.1/Tavelo.exe", true, Protocol::kHttp, "127.0.0.1", "127.0.0.1", 80,
-         "/Tavelo.exe"},
-        {"HTTP://Host:8080/a/b?c=d#e", true, Protocol::kHttp, "Host:8080", "Host", 8080,
-         "/a/b?c=d"},
-        {"http://h/file.bin#x", true, Protocol::kHttp, "h", "h", 80, "/file.bin"},
-        {"http://h/#x/y", true, Protocol::kHttp, "h", "h", 80, "/"},
-        {"http://h#x/y", false},
-        {"http://u:p@h/x", false},
-        {"http://u@h:8080/x", false},
-        {"http://h/a@b", true, Protocol::kHttp, "h", "h", 80, "/a@b"},
-        {"ftp://files.example/pub/x.zip", true, Protocol::kFtp, "files.example", "files.example",
-         21, "/pub/x.zip"},
-        {"Mms://media.example/live", true, Protocol::kMms, "media.example", "media.example", 1755,
-         "/live"},
-        {"rtsp://cam:8554/", true, Protocol::kRtsp, "cam:8554", "cam", 8554, "/"},
-        {"https://secure.example/x", false},
-        {"http://no-slash-after-host", false},
-        {"http:///only/a/path", false},
-        {"http://h:abc/x", false},
-        {"http://h:70000/x", false},
-        {"gopher://h/x", false},
-        {"127.0.0.1/Tavelo.exe", false},
-        {"", false},
-    };
-    for (const SplitCase& c : cases) {
-        const auto parts = SplitAddress(c.address);
-        ASSERT_EQ(parts.has_value(), c.accepted) << c.address;
-        if (!parts) continue;
-        EXPECT_EQ(parts->protocol, c.protocol) << c.address;
-        EXPECT_EQ(parts->hostPart, c.hostPart) << c.address;
-        EXPECT_EQ(parts->hostName, c.hostName) << c.address;
-        EXPECT_EQ(parts->port, c.port) << c.address;
-        EXPECT_EQ(parts->path, c.path) << c.address;
-    }
-}
 
 constexpr const char* kAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n";
 
@@ -261,52 +211,6 @@ TEST(ReplyHeader, OnlyHttpMayBegin) {
     EXPECT_EQ(ClassifyReplyStart("garbage"), ReplyStart::kNotHttp);
     EXPECT_EQ(ClassifyReplyStart("HTX"), ReplyStart::kNotHttp);
     EXPECT_EQ(ClassifyReplyStart("\x89PNG"), ReplyStart::kNotHttp);
-}
-
-TEST(ResolveLocation, Table) {
-    const char* base = "http://h:8765/a/b/c.exe?q=1";
-    const struct {
-        const char* location;
-        const char* resolved;  // nullptr: refused
-    } cases[] = {
-        {"http://other:81/x/y.exe", "http://other:81/x/y.exe"},
-        {"HTTP://other/x", "http://other/x"},
-        {"http://other:81", "http://other:81/"},
-        {"http://other:81?z", "http://other:81/?z"},
-        {"//other:82/x.exe", "http://other:82/x.exe"},
-        {"//other", "http://other/"},
-        {"/x/y.exe", "http://h:8765/x/y.exe"},
-        {"/x/./y/../z.exe", "http://h:8765/x/z.exe"},
-        {"d.exe", "http://h:8765/a/b/d.exe"},
-        {"../d.exe", "http://h:8765/a/d.exe"},
-        {"../../../../d.exe", "http://h:8765/d.exe"},
-        {"./", "http://h:8765/a/b/"},
-        {"..", "http://h:8765/a/"},
-        {"?r=2", "http://h:8765/a/b/c.exe?r=2"},
-        {"#frag", "http://h:8765/a/b/c.exe?q=1"},
-        {"/x.exe#frag", "http://h:8765/x.exe"},
-        {"d.exe?x=1#f", "http://h:8765/a/b/d.exe?x=1"},
-        {"https://other/x", nullptr},
-        {"ftp://other/x", nullptr},
-        {"http:x", nullptr},
-        {"http://:80/x", nullptr},
-        {"http://h:99999/x", nullptr},
-        {"/x\r\nX-Injected: 1", nullptr},
-        {"/x\nX-Injected: 1", nullptr},
-        {"/x\rX", nullptr},
-        {"/x y", nullptr},
-        {"/x\ty", nullptr},
-        {"/x\x01", nullptr},
-        {"/x\x7f", nullptr},
-    };
-    for (const auto& c : cases) {
-        const auto resolved = ResolveLocation(base, c.location);
-        if (c.resolved == nullptr) {
-            EXPECT_FALSE(resolved) << c.location << " -> " << resolved.value_or("");
-        } else {
-            EXPECT_EQ(resolved.value_or("(refused)"), c.resolved) << c.location;
-        }
-    }
 }
 
 struct PlanCase {

@@ -1,10 +1,10 @@
-// The download engine's address split: any bytes split into parts that give
-// the address back up to its fragment, or are refused.
+// The shared address split: any bytes split into parts that give the address
+// back up to its fragment, or are refused.
 #include <cctype>
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "update/download/address_split.h"
+#include "net/address.h"
 
 namespace {
 
@@ -19,19 +19,27 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view address(reinterpret_cast<const char*>(data), size);
-    std::optional<AddressParts> parts = SplitAddress(address);
+    std::optional<Address> parts = SplitAddress(address);
     if (!parts) return 0;
-    static const char* const kSchemes[] = {"http://", "ftp://", "mms://", "rtsp://"};
-    std::string_view scheme = kSchemes[static_cast<int>(parts->protocol)];
+    static const char* const kSchemes[] = {"http://", "https://", "ftp://", "mms://", "rtsp://"};
+    std::string_view scheme = kSchemes[static_cast<int>(parts->scheme)];
     Check(StartsWithNoCase(address, scheme), "the scheme is the one written");
-    Check(!StartsWithNoCase(address, "https://"), "https is refused");
     Check(!parts->path.empty() && parts->path[0] == '/', "the path begins with a slash");
+    Check(parts->path.find('?') == std::string::npos, "the query is not in the path");
+    Check(parts->query.empty() || parts->query[0] == '?', "the query begins with its mark");
     const std::string_view beforeFragment = address.substr(0, address.find('#'));
-    Check(beforeFragment.substr(scheme.size()) == parts->hostPart + parts->path,
-          "host part and path give the address back up to its fragment");
-    Check(parts->path.find('#') == std::string::npos, "no fragment in the path");
+    // An "@" with nothing before it leaves the user information empty.
+    const std::string_view written = beforeFragment.substr(scheme.size());
+    const std::string rest = parts->hostPart + parts->Target();
+    Check(written == parts->userInfo + "@" + rest || (parts->userInfo.empty() && written == rest),
+          "user information, host part, path and query give the address back up to its "
+          "fragment");
+    Check(parts->Target().find('#') == std::string::npos, "no fragment in the target");
     Check(parts->hostPart.find('@') == std::string::npos, "no user information in the host");
     Check(parts->port >= 1, "a real port");
-    Check(parts->hostPart.rfind(parts->hostName, 0) == 0, "the host name begins the host part");
+    Check(!parts->hostName.empty(), "a host name");
+    Check(parts->hostPart.rfind(parts->hostName, 0) == 0 ||
+              parts->hostPart.rfind("[" + parts->hostName + "]", 0) == 0,
+          "the host name (in brackets for a literal) begins the host part");
     return 0;
 }

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "update/download/address_split.h"
+#include "net/address.h"
+#include "net/location_resolve.h"
+#include "net/redirect_rules.h"
 #include "update/download/http_request.h"
-#include "update/download/location_resolve.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view received(reinterpret_cast<const char*>(data), size);
@@ -27,11 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (reply->contentLength) Check(*reply->contentLength >= 0, "a length is not negative");
         if (reply->rangeStart) Check(*reply->rangeStart >= 0, "a range starts at 0 or later");
         Check(ClassifyReplyStart(header) == ReplyStart::kHttp, "a reply begins with HTTP/");
-        if (auto target = ResolveLocation("http://h:81/a/b.exe?q", reply->location)) {
+        if (auto target =
+                ResolveLocation("http://h:81/a/b.exe?q", reply->location, kDownloadRedirects)) {
             for (char c : *target)
                 Check(static_cast<unsigned char>(c) > 0x20 && c != 0x7F,
                       "no control byte or space reaches the request line");
-            Check(SplitAddress(*target).has_value(), "a resolved Location is an http address");
+            const auto parts = SplitAddress(*target);
+            Check(parts && parts->scheme == Scheme::kHttp,
+                  "a resolved Location is an http address");
         }
     }
     return 0;

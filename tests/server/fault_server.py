@@ -55,6 +55,7 @@ Modes:
   redirectrelative    302 with Location: ../normal/<file>
   redirectabsolute    302 with Location: http://127.0.0.1:PORT/normal/<file>#part
   redirecthttps 302 with Location: https://127.0.0.1:PORT/normal/<file>
+  redirectuserinfo  302 with Location: http://u:p@127.0.0.1:PORT/normal/<file>
   junk          "garbage that is no HTTP reply" then close
   bodyonly      the file's bytes with no header at all, then close
   lfonly        as normal, but every header line ends in a bare LF
@@ -301,6 +302,7 @@ def redirect_location(mode, name, port):
         "redirectrelative": "../normal/" + name,
         "redirectabsolute": "http://127.0.0.1:%d/normal/%s#part" % (port, name),
         "redirecthttps": "https://127.0.0.1:%d/normal/%s" % (port, name),
+        "redirectuserinfo": "http://u:p@127.0.0.1:%d/normal/%s" % (port, name),
     }[mode]
 
 
@@ -522,8 +524,9 @@ class Handler(socketserver.BaseRequestHandler):
 MODES = {"normal", "noranges", "nolength", "redirect", "redirectloop", "bigheader", "cut",
          "shiftrange", "slow", "cutnoranges", "chunked", "chunkedlength", "twolengths",
          "partialfirst", "changed", "redirectcr", "redirectlf", "redirectspace",
-         "redirectschemerel", "redirectrelative", "redirectabsolute", "redirecthttps", "junk",
-         "bodyonly", "lfonly", "status2000", "interim100", "interim103", "leadingzeros"}
+         "redirectschemerel", "redirectrelative", "redirectabsolute", "redirecthttps",
+         "redirectuserinfo", "junk", "bodyonly", "lfonly", "status2000", "interim100",
+         "interim103", "leadingzeros"}
 
 
 class Server(socketserver.ThreadingTCPServer):

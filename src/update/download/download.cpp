@@ -221,7 +221,9 @@ bool Download::AddTask(const TaskParam& param) {
     // The fragment is the reader's, never part of a request.
     const std::string address(WithoutFragment(Copy(param.address)));
     auto parts = SplitAddress(address);
-    if (!parts) return false;
+    // The sockets speak plain HTTP only. User information would have to be
+    // sent in clear text: such an address is refused, as it is in a Location.
+    if (!parts || parts->scheme == Scheme::kHttps || !parts->userInfo.empty()) return false;
     const std::string localPath = Copy(param.localPath);
     if (localPath.size() >= kLocalPathBuffer) return false;
 
@@ -246,7 +248,7 @@ bool Download::AddTask(const TaskParam& param) {
     if (s.proxy.empty()) {
         task->connectHost = task->address.hostName;
         task->connectPort = task->address.port;
-        task->requestTarget = task->address.path;
+        task->requestTarget = task->address.Target();
     } else {
         auto proxy = SplitHostPort(s.proxy, 80);
         if (!proxy) return false;

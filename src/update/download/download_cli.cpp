@@ -19,7 +19,7 @@
 #include <system_error>
 #include <thread>
 
-#include "update/download/address_split.h"
+#include "net/address.h"
 #include "update/download/auto_rename.h"
 #include "update/download/download.h"
 #include "update/download/mapped_file.h"
@@ -107,7 +107,8 @@ void StopOnSignal(Download* download, sigset_t signals) {
 
 // Why AddTask refused the address or path.
 const char* RefusalText(const std::string& address, const std::string& localPath) {
-    if (HasUserInfo(address))
+    const auto parts = SplitAddress(address);
+    if (parts && !parts->userInfo.empty())
         return "an address with user information (user:password@host) is refused; credentials "
                "are never sent";
     if (localPath.size() >= kLocalPathBuffer) return "the local path is longer than 259 bytes";

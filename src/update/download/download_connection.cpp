@@ -9,16 +9,16 @@
 #include <deque>
 #include <thread>
 
+#include "net/location_resolve.h"
+#include "net/redirect_rules.h"
 #include "update/download/download_task.h"
 #include "update/download/http_request.h"
-#include "update/download/location_resolve.h"
 #include "update/download/part_schedule.h"
 #include "update/download/socket.h"
 
 namespace {
 
 constexpr int kBufferSize = 20480;
-constexpr int kMaxRedirects = 20;
 // Interim replies (100 Continue, 103 Early Hints) read before the final one.
 constexpr int kMaxInterimReplies = 16;
 // The first request asks for this much: enough for a small file, little
@@ -274,30 +274,26 @@ bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
     return true;
 }
 
-bool IsRedirect(int status) {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 bool IsBusy(int status) {
     return status == 429 || (status >= 500 && status <= 599);
 }
 
 // Follows a Location, resolved against the address asked for; http:// only.
 bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& location) {
-    const auto resolved = ResolveLocation(target.address, location);
+    const auto resolved = ResolveLocation(target.address, location, kDownloadRedirects);
     if (!resolved) {
         task.Log(3, "unusable Location");
         return task.SetFailure(FailureReason::kBadRedirect);
     }
     auto parts = SplitAddress(*resolved);
-    if (!parts || parts->protocol != Protocol::kHttp)
+    if (!parts || parts->scheme != Scheme::kHttp || !parts->userInfo.empty())
         return task.SetFailure(FailureReason::kBadRedirect);
     if (!ViaProxy(task)) {
         target.host = parts->hostName;
         target.port = parts->port;
     }
     target.hostHeader = parts->hostPart;
-    target.requestTarget = ViaProxy(task) ? *resolved : parts->path;
+    target.requestTarget = ViaProxy(task) ? *resolved : parts->Target();
     target.address = *resolved;
     return true;
 }
@@ -306,7 +302,8 @@ bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& locati
 // reason when it cannot be.
 bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {
     if (reply.location.empty()) return task.SetFailure(FailureReason::kBadRedirect);
-    if (++redirects > kMaxRedirects) return task.SetFailure(FailureReason::kTooManyRedirects);
+    if (++redirects > kDownloadRedirects.most)
+        return task.SetFailure(FailureReason::kTooManyRedirects);
     return ApplyRedirect(task, target, reply.location);
 }
 
@@ -619,7 +616,7 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
 // file. Leaves the first reply's body on the wire.
 bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& target,
                int& attempts) {
-    if (task.address.protocol != Protocol::kHttp || (task.param.mode & kModeUpload) != 0) {
+    if (task.address.scheme != Scheme::kHttp || (task.param.mode & kModeUpload) != 0) {
         task.Log(3, "only HTTP downloads are supported");
         return task.SetFailure(FailureReason::kUnsupportedAddress);
     }
@@ -639,7 +636,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
             continue;
         }
         if (opened != Opened::kOk) return FailOpened(task, opened);
-        if (IsRedirect(reply.status)) {
+        if (kDownloadRedirects.Follows(reply.status)) {
             if (!FollowRedirect(task, target, reply, redirects)) return false;
             continue;
         }
@@ -889,7 +886,7 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
             }
             freshFailed = false;
             wire.redirected = false;
-            if (IsRedirect(reply.status)) {
+            if (kDownloadRedirects.Follows(reply.status)) {
                 if (!FollowRedirect(task, target, reply, redirects)) return false;
                 const Asked again = wire.asked.front();
                 wire.Close();

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "update/download/address_split.h"
+#include "net/address.h"
 #include "update/download/auto_rename.h"
 #include "update/download/failure_reason.h"
 #include "update/download/file_version.h"
@@ -47,7 +47,7 @@ struct Connection {
 struct DownloadTask {
     TaskSettings settings;
     TaskParam param{};  // view of settings
-    AddressParts address;
+    Address address;
     char localPath[kLocalPathBuffer] = {};
     int retryIntervalMs = 5000;
     int maxRetries = 999;
