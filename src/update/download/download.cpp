@@ -93,6 +93,15 @@ void DownloadTask::Fail() {
     RequestFinish();
 }
 
+void DownloadTask::FailWith(FailureReason reason, int status) {
+    {
+        std::lock_guard lock(failureMutex);
+        if (!failed) failure = TaskFailure{reason, status};
+        failed = true;
+    }
+    Fail();
+}
+
 bool DownloadTask::SetFailure(FailureReason reason, int status) {
     std::lock_guard lock(failureMutex);
     if (failure.reason == FailureReason::kNone) failure = TaskFailure{reason, status};
@@ -182,8 +191,7 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
     try {
         RunQueue(*task);
     } catch (...) {
-        task->SetFailure(FailureReason::kInternalError);
-        task->Fail();
+        task->FailWith(FailureReason::kInternalError);
     }
     const int64_t value = FinishTask(*task);
     {

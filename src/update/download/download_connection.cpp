@@ -139,14 +139,12 @@ bool FailOpened(DownloadTask& task, Opened opened) {
 // Failures no other connection can make up for: the task ends.
 void FailServerStatus(DownloadTask& task, int status) {
     task.Log(3, "status " + std::to_string(status) + " from the server");
-    task.SetFailure(FailureReason::kStatus, status);
-    task.Fail();
+    task.FailWith(FailureReason::kStatus, status);
 }
 
 void FailFileChanged(DownloadTask& task) {
     task.Log(3, "the file changed on the server during the download");
-    task.SetFailure(FailureReason::kFileChanged);
-    task.Fail();
+    task.FailWith(FailureReason::kFileChanged);
 }
 
 int64_t RoundTripNs(const DownloadTask& task) {
@@ -399,8 +397,7 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     if (!task.file.Reserve(bufferStart, used)) {
         // A full disk: a file error, which ends the task as a failure.
         task.Log(3, "no room on the disk for the file");
-        task.SetFailure(FailureReason::kDiskFull);
-        task.Fail();
+        task.FailWith(FailureReason::kDiskFull);
         used = 0;
         return;
     }
@@ -999,8 +996,7 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         task.PostEvent(DownloadEvent::kConnectionStarted, Ref(connection), 0, 0);
         ended = Work(task, connection, counted);
     } catch (...) {
-        task.SetFailure(FailureReason::kInternalError);
-        task.Fail();
+        task.FailWith(FailureReason::kInternalError);
     }
     int64_t reached = 0;
     {
@@ -1019,7 +1015,7 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         task.PostEvent(ended ? DownloadEvent::kConnectionEnded : DownloadEvent::kConnectionFailed,
                        Ref(connection), reached, 0);
     } catch (...) {
-        task.Fail();
+        task.FailWith(FailureReason::kInternalError);
     }
     {
         std::lock_guard lock(task.partsMutex);

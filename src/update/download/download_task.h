@@ -117,6 +117,10 @@ struct DownloadTask {
     // Records why the task cannot go on, unless a reason is already recorded;
     // returns false, for the connection's "return SetFailure(...)".
     bool SetFailure(FailureReason reason, int status = 0);
+    // Fail() for this reason. It replaces a reason a connection recorded
+    // before while others went on (they might still have made up for it),
+    // but not that of an earlier end of the task.
+    void FailWith(FailureReason reason, int status = 0);
     intptr_t Reference() { return reinterpret_cast<intptr_t>(this); }
 };
 
