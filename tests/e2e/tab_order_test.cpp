@@ -39,6 +39,7 @@ class TabOrderTest : public LoopbackProgramTest {
     // The store texts, as another process reads them.
     std::vector<std::wstring> StoreTexts(const std::vector<HWND>& stores) {
         std::vector<std::wstring> texts;
+        texts.reserve(stores.size());
         for (HWND s : stores) texts.push_back(TextOf(s));
         return texts;
     }
