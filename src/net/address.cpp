@@ -73,8 +73,11 @@ std::optional<Address> SplitAddress(std::string_view address) {
     const SchemeName* scheme = SchemeOf(address);
     if (!scheme) return std::nullopt;
     const std::string_view rest = address.substr(scheme->prefix.size());
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
+    // The host part ends at the first "/" or "?"; one that a "?" ends (no
+    // path) is refused like one that nothing ends, so that "http://h?a@b/"
+    // can never be read as user information "h?a" of host b.
+    const std::size_t slash = rest.find_first_of("/?");
+    if (slash == std::string_view::npos || rest[slash] != '/') return std::nullopt;
     std::string_view authority = rest.substr(0, slash);
     // User information ends at the last "@" of the authority.
     std::string_view userInfo;

@@ -26,8 +26,8 @@ struct Address {
 // The parts of an absolute address of a known scheme (http, https, ftp, mms,
 // rtsp, in any case). The fragment ("#..." on) is cut off first: it belongs
 // to the reader of a file, never to a request. Nothing when a host part has
-// no "/" after it, the host is empty, or the port is not a number from 1 to
-// 65535.
+// no "/" after it (a "?" ends it too), the host is empty, or the port is not
+// a number from 1 to 65535.
 std::optional<Address> SplitAddress(std::string_view address);
 
 // The address up to, not including, its first "#".

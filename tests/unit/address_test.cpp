@@ -40,6 +40,8 @@ TEST(SplitAddress, Table) {
         {"http://u@h:8080/x", true, Scheme::kHttp, "u", "h", 8080, "h:8080", "/x", ""},
         {"http://h/a@b?c@d", true, Scheme::kHttp, "", "h", 80, "h", "/a@b", "?c@d"},
         {"http://no-slash-after-host", false},
+        {"http://h?a@evil/x", false},
+        {"http://h?x", false},
         {"http://host#/x", false},
         {"http:///only/a/path", false},
         {"http://u:p@/x", false},
