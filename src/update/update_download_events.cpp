@@ -1,6 +1,6 @@
 #include "update/update_download_events.h"
 
-#include "update/download/download.h"
+#include "download/download.h"
 
 int32_t HandleUpdateDownloadEvent(UpdateSurroundings& around, std::atomic<double>& fileSize,
                                   DownloadEvent event, int32_t value, intptr_t task) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "text/text.h"
-#include "update/download/task_param.h"
+#include "download/task_param.h"
 
 class UpdateSurroundings {
   public:

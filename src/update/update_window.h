@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "update/download/download.h"
-#include "update/download/task_settings.h"
+#include "download/download.h"
+#include "download/task_settings.h"
 
 // The globals of the update, created by InitGlobals and released by the exit hook.
 extern Download* downloader;

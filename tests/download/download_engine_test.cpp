@@ -12,10 +12,10 @@
 
 #include "allocation_cap.h"
 #include "sha256.h"
-#include "update/download/auto_rename.h"
-#include "update/download/download.h"
-#include "update/download/mapped_file.h"
-#include "update/download/task_settings.h"
+#include "download/auto_rename.h"
+#include "download/download.h"
+#include "download/mapped_file.h"
+#include "download/task_settings.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "sha256.h"
-#include "update/download/auto_rename.h"
-#include "update/download/http_request.h"
-#include "update/download/file_version.h"
-#include "update/download/part_plan.h"
-#include "update/download/part_schedule.h"
-#include "update/download/task_settings.h"
+#include "download/auto_rename.h"
+#include "download/http_request.h"
+#include "download/file_version.h"
+#include "download/part_plan.h"
+#include "download/part_schedule.h"
+#include "download/task_settings.h"
 
 namespace {
 

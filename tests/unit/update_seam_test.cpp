@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "ui/ui_thread_seam.h"
-#include "update/download/download.h"
-#include "update/download/task_settings.h"
+#include "download/download.h"
+#include "download/task_settings.h"
 #include "update/update_download_events.h"
 
 namespace {

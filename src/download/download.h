@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "update/download/failure_reason.h"
-#include "update/download/task_param.h"
+#include "download/failure_reason.h"
+#include "download/task_param.h"
 
 struct DownloadSlot;
 

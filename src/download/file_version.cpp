@@ -1,4 +1,4 @@
-#include "update/download/file_version.h"
+#include "download/file_version.h"
 
 bool SameVersion(const FileVersion& first, const FileVersion& reply) {
     if (!first.etag.empty() && !reply.etag.empty()) return first.etag == reply.etag;

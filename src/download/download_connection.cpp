@@ -11,10 +11,10 @@
 
 #include "net/location_resolve.h"
 #include "net/redirect_rules.h"
-#include "update/download/download_task.h"
-#include "update/download/http_request.h"
-#include "update/download/part_schedule.h"
-#include "update/download/socket.h"
+#include "download/download_task.h"
+#include "download/http_request.h"
+#include "download/part_schedule.h"
+#include "download/socket.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "update/download/socket.h"
+#include "download/socket.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "update/download/socket_platform.h"
+#include "download/socket_platform.h"
 
 namespace {
 

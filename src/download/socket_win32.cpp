@@ -2,7 +2,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include "update/download/socket_platform.h"
+#include "download/socket_platform.h"
 
 namespace socket_platform {
 

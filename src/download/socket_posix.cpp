@@ -9,7 +9,7 @@
 
 #include <cerrno>
 
-#include "update/download/socket_platform.h"
+#include "download/socket_platform.h"
 
 namespace socket_platform {
 

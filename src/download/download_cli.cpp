@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "net/address.h"
-#include "update/download/auto_rename.h"
-#include "update/download/download.h"
-#include "update/download/mapped_file.h"
-#include "update/download/task_settings.h"
+#include "download/auto_rename.h"
+#include "download/download.h"
+#include "download/mapped_file.h"
+#include "download/task_settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "update/download/part_plan.h"
+#include "download/part_plan.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "update/download/part_schedule.h"
+#include "download/part_schedule.h"
 
 #include <algorithm>
 #include <cmath>

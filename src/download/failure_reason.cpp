@@ -1,6 +1,6 @@
-#include "update/download/failure_reason.h"
+#include "download/failure_reason.h"
 
-#include "update/download/socket.h"
+#include "download/socket.h"
 
 FailureReason ReasonOf(SocketFailure failure) {
     switch (failure) {

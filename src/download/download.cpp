@@ -1,13 +1,13 @@
-#include "update/download/download.h"
+#include "download/download.h"
 
 #include <chrono>
 #include <cstring>
 #include <system_error>
 #include <thread>
 
-#include "update/download/download_task.h"
-#include "update/download/http_request.h"
-#include "update/download/part_schedule.h"
+#include "download/download_task.h"
+#include "download/http_request.h"
+#include "download/part_schedule.h"
 
 namespace {
 

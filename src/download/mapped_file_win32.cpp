@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/encoding_win32.h"
-#include "update/download/mapped_file.h"
+#include "download/mapped_file.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "net/address.h"
-#include "update/download/auto_rename.h"
-#include "update/download/failure_reason.h"
-#include "update/download/file_version.h"
-#include "update/download/mapped_file.h"
-#include "update/download/pacing.h"
-#include "update/download/part_plan.h"
-#include "update/download/task_settings.h"
+#include "download/auto_rename.h"
+#include "download/failure_reason.h"
+#include "download/file_version.h"
+#include "download/mapped_file.h"
+#include "download/pacing.h"
+#include "download/part_plan.h"
+#include "download/task_settings.h"
 
 struct DownloadTask;
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "update/download/socket_platform.h"
+#include "download/socket_platform.h"
 
 namespace socket_platform {
 

@@ -1,4 +1,4 @@
-#include "update/download/auto_rename.h"
+#include "download/auto_rename.h"
 
 namespace {
 

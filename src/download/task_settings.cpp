@@ -1,4 +1,4 @@
-#include "update/download/task_settings.h"
+#include "download/task_settings.h"
 
 TaskParam TaskSettings::View() const {
     TaskParam view = numbers;

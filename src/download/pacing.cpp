@@ -1,4 +1,4 @@
-#include "update/download/pacing.h"
+#include "download/pacing.h"
 
 #include <algorithm>
 

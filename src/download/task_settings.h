@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "update/download/task_param.h"
+#include "download/task_param.h"
 
 struct TaskSettings {
     TaskParam numbers{};  // its text pointers are ignored; View() supplies them

@@ -1,4 +1,4 @@
-#include "update/download/http_request.h"
+#include "download/http_request.h"
 
 #include <algorithm>
 #include <cctype>

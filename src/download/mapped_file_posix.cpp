@@ -5,7 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "update/download/mapped_file.h"
+#include "download/mapped_file.h"
 
 MappedFile::~MappedFile() {
     Close();

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "update/download/socket_platform.h"
+#include "download/socket_platform.h"
 
 // Why the last call on a socket failed.
 enum class SocketFailure : int {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "update/download/part_plan.h"
+#include "download/part_plan.h"
 
 // The smallest piece worth a request of its own.
 constexpr int64_t kSmallestPiece = 16384;
