@@ -1,9 +1,13 @@
 // A new local file of a fixed size, mapped whole into memory for writing, and
 // the few file questions the engine asks. Paths are byte texts (GBK on Windows).
+// The system calls are behind mapped_file_platform.h.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "download/mapped_file_platform.h"
 
 class MappedFile {
   public:
@@ -34,8 +38,7 @@ class MappedFile {
     char* data_ = nullptr;
     int64_t size_ = 0;
     bool noRoom_ = false;
-    intptr_t file_ = -1;
-    [[maybe_unused]] intptr_t mapping_ = -1;  // the file mapping object (Windows)
+    mapped_file_platform::File file_;
 };
 
 bool LocalFileExists(const std::string& path);

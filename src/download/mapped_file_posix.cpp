@@ -1,3 +1,5 @@
+// The file calls over POSIX: ftruncate and mmap, the room looked at with
+// statvfs and each range reserved with posix_fallocate before it is written.
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -6,64 +8,60 @@
 #include <unistd.h>
 
 #include "download/mapped_file.h"
+#include "download/mapped_file_platform.h"
 
-MappedFile::~MappedFile() {
-    Close();
+namespace mapped_file_platform {
+
+struct OpenFile {
+    int fd = -1;
+};
+
+void CloseFile::operator()(OpenFile* file) const {
+    const std::unique_ptr<OpenFile> owned(file);
+    if (owned->fd >= 0) ::close(owned->fd);
 }
 
-bool MappedFile::Create(const std::string& path, int64_t size) {
-    Close();
-    noRoom_ = false;
+Created CreateSized(const std::string& path, int64_t size, File& file) {
+    auto open = std::make_unique<OpenFile>();
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    path_ = path;
-    file_ = fd;
-    size_ = size;
+    if (fd < 0) return Created::kFailed;
+    const auto fail = [&](Created result) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        return result;
+    };
     // A page of a sparse mapping that the disk cannot hold would end the
     // process at its first write. The room is looked at now, and each range is
     // reserved before it is written (Reserve): reserving it all here would
     // hold back every other connection (200 MiB take 125 ms on tmpfs).
-    struct statvfs disk;
     if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-        noRoom_ = errno == ENOSPC || errno == EFBIG;
-        Discard();
-        return false;
+        return fail(errno == ENOSPC || errno == EFBIG ? Created::kNoRoom : Created::kFailed);
     }
+    struct statvfs disk;
     if (::fstatvfs(fd, &disk) == 0 && disk.f_blocks > 0 &&
         static_cast<int64_t>(disk.f_bavail) * static_cast<int64_t>(disk.f_frsize) < size) {
-        Discard();
-        noRoom_ = true;
-        return false;
+        return fail(Created::kNoRoom);
     }
-    if (size > 0) {
-        void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
-                              MAP_SHARED, fd, 0);
-        if (mapped == MAP_FAILED) {
-            Discard();
-            return false;
-        }
-        data_ = static_cast<char*>(mapped);
-    }
-    return true;
+    open->fd = fd;
+    file.reset(open.release());
+    return Created::kDone;
 }
 
-bool MappedFile::Reserve(int64_t offset, int64_t length) {
-    return length <= 0 || ::posix_fallocate(static_cast<int>(file_), static_cast<off_t>(offset),
-                                            static_cast<off_t>(length)) == 0;
+char* Map(OpenFile& file, int64_t size) {
+    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
+                          MAP_SHARED, file.fd, 0);
+    return mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
 }
 
-void MappedFile::Close() {
-    if (data_ != nullptr) ::munmap(data_, static_cast<std::size_t>(size_));
-    if (file_ >= 0) ::close(static_cast<int>(file_));
-    data_ = nullptr;
-    file_ = -1;
+void Unmap(char* data, int64_t size) {
+    ::munmap(data, static_cast<std::size_t>(size));
 }
 
-void MappedFile::Discard() {
-    const bool created = file_ >= 0;
-    Close();
-    if (created) ::unlink(path_.c_str());
+bool Reserve(OpenFile& file, int64_t offset, int64_t length) {
+    return ::posix_fallocate(file.fd, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0;
 }
+
+}  // namespace mapped_file_platform
 
 bool LocalFileExists(const std::string& path) {
     struct stat info;

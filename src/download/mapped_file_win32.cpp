@@ -1,9 +1,15 @@
+// The file calls over Win32: the whole room allocated at creation, then a
+// file mapping and one view of it.
 #include <windows.h>
 
 #include <string>
 
 #include "base/encoding_win32.h"
+#include "base/unique_handle_win32.h"
 #include "download/mapped_file.h"
+#include "download/mapped_file_platform.h"
+
+namespace mapped_file_platform {
 
 namespace {
 
@@ -17,30 +23,31 @@ bool RoomFor(const std::wstring& path, int64_t size) {
     return available.QuadPart >= static_cast<uint64_t>(size);
 }
 
-HANDLE AsHandle(intptr_t value) {
-    return reinterpret_cast<HANDLE>(value);
+bool DiskFull(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
 }
 
 }  // namespace
 
-MappedFile::~MappedFile() {
-    Close();
+struct OpenFile {
+    UniqueHandle<HANDLE, CloseHandle> file;
+    UniqueHandle<HANDLE, CloseHandle> mapping;  // while mapped
+};
+
+void CloseFile::operator()(OpenFile* file) const {
+    const std::unique_ptr<OpenFile> owned(file);
+    owned->mapping.Reset();
+    owned->file.Reset();
 }
 
-bool MappedFile::Create(const std::string& path, int64_t size) {
-    Close();
-    noRoom_ = false;
+Created CreateSized(const std::string& path, int64_t size, File& file) {
     const std::wstring wide = GbkToWide(path);
-    if (!RoomFor(wide, size)) {
-        noRoom_ = true;
-        return false;
-    }
-    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    path_ = path;
-    file_ = reinterpret_cast<intptr_t>(file);
-    size_ = size;
+    if (!RoomFor(wide, size)) return Created::kNoRoom;
+    auto open = std::make_unique<OpenFile>();
+    const HANDLE created = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) return Created::kFailed;
+    open->file.Reset(created);
     // The space is allocated before mapping: a page of the view that the disk
     // cannot hold would fault at its first write.
     FILE_ALLOCATION_INFO allocation{};
@@ -49,53 +56,40 @@ bool MappedFile::Create(const std::string& path, int64_t size) {
     end.QuadPart = size;
     // A system that does not know the allocation request (Wine answers it
     // with "not implemented") has had the free space looked at above.
+    const HANDLE handle = open->file.Get();
     const bool allocated =
-        SetFileInformationByHandle(file, FileAllocationInfo, &allocation, sizeof allocation) ||
-        (GetLastError() != ERROR_DISK_FULL && GetLastError() != ERROR_HANDLE_DISK_FULL);
-    if (!allocated || !SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        SetFileInformationByHandle(handle, FileAllocationInfo, &allocation, sizeof allocation) ||
+        !DiskFull(GetLastError());
+    if (!allocated || !SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) ||
+        !SetEndOfFile(handle)) {
         const DWORD error = GetLastError();
-        Discard();
-        noRoom_ = !allocated || error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-        return false;
+        open.reset();
+        DeleteFileW(wide.c_str());
+        return !allocated || DiskFull(error) ? Created::kNoRoom : Created::kFailed;
     }
-    if (size > 0) {
-        const HANDLE mapping =
-            CreateFileMappingW(file, nullptr, PAGE_READWRITE, static_cast<DWORD>(size >> 32),
-                               static_cast<DWORD>(size & 0xFFFFFFFF), nullptr);
-        if (mapping == nullptr) {
-            Discard();
-            return false;
-        }
-        mapping_ = reinterpret_cast<intptr_t>(mapping);
-        void* view = MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size));
-        if (view == nullptr) {
-            Discard();
-            return false;
-        }
-        data_ = static_cast<char*>(view);
-    }
-    return true;
+    file.reset(open.release());
+    return Created::kDone;
+}
+
+char* Map(OpenFile& file, int64_t size) {
+    file.mapping.Reset(CreateFileMappingW(file.file.Get(), nullptr, PAGE_READWRITE,
+                                          static_cast<DWORD>(size >> 32),
+                                          static_cast<DWORD>(size & 0xFFFFFFFF), nullptr));
+    if (!file.mapping) return nullptr;
+    return static_cast<char*>(
+        MapViewOfFile(file.mapping.Get(), FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size)));
+}
+
+void Unmap(char* data, int64_t) {
+    UnmapViewOfFile(data);
 }
 
 // The whole file's space was allocated when it was created.
-bool MappedFile::Reserve(int64_t, int64_t) {
+bool Reserve(OpenFile&, int64_t, int64_t) {
     return true;
 }
 
-void MappedFile::Close() {
-    if (data_ != nullptr) UnmapViewOfFile(data_);
-    if (mapping_ != -1) CloseHandle(AsHandle(mapping_));
-    if (file_ != -1) CloseHandle(AsHandle(file_));
-    data_ = nullptr;
-    mapping_ = -1;
-    file_ = -1;
-}
-
-void MappedFile::Discard() {
-    const bool created = file_ != -1;
-    Close();
-    if (created) DeleteFileW(GbkToWide(path_).c_str());
-}
+}  // namespace mapped_file_platform
 
 bool LocalFileExists(const std::string& path) {
     return GetFileAttributesW(GbkToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
