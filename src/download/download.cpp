@@ -8,6 +8,7 @@
 #include "download/download_task.h"
 #include "download/http_request.h"
 #include "download/part_schedule.h"
+#include "download/part_taking.h"
 
 namespace {
 
@@ -16,13 +17,6 @@ constexpr auto kReleaseLook = std::chrono::milliseconds(20);
 
 std::string Copy(const char* text) {
     return text == nullptr ? std::string{} : std::string(text);
-}
-
-bool AllPartsComplete(const DownloadTask& task) {
-    for (const FilePart& part : task.parts) {
-        if (!part.Complete()) return false;
-    }
-    return true;
 }
 
 int64_t BytesWritten(const DownloadTask& task) {
@@ -40,7 +34,7 @@ int64_t FinishTask(DownloadTask& task) {
     }
     std::lock_guard partsLock(task.partsMutex);
     const bool complete =
-        task.fileCreated && AllPartsComplete(task) && !task.stopping && !task.failed;
+        task.fileCreated && engine::AllPartsComplete(task) && !task.stopping && !task.failed;
     if (complete) {
         task.file.Close();
     } else {

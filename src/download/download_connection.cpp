@@ -1,393 +1,43 @@
-// One connection of a download task: bounded ranged requests on a kept-alive
-// socket (the next one sent before the current reply ends), the reply header,
-// receiving into the mapped file up to the reply's announced end, taking
-// further parts, retries, redirects and status replies.
+// One connection of a download task: its course from the first request (the
+// size, the plan, the file) through bounded ranged requests on a kept-alive
+// socket (the next one sent before the current reply ends) to its end, and
+// the reply bodies received into the mapped file up to their announced ends.
+// The reply header, the sending, the part taking, the pauses and the file's
+// preparation are files of their own.
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <deque>
-#include <thread>
 
-#include "net/location_resolve.h"
-#include "net/redirect_rules.h"
+#include "download/connection_retry.h"
+#include "download/connection_wire.h"
 #include "download/download_task.h"
+#include "download/file_preparation.h"
 #include "download/http_request.h"
 #include "download/part_schedule.h"
-#include "download/socket.h"
+#include "download/part_taking.h"
+#include "download/reply_reading.h"
+#include "download/request_sending.h"
+#include "net/redirect_rules.h"
+
+namespace engine {
 
 namespace {
 
 constexpr int kBufferSize = 20480;
-// Interim replies (100 Continue, 103 Early Hints) read before the final one.
-constexpr int kMaxInterimReplies = 16;
 // The first request asks for this much: enough for a small file, little
 // enough that the other connections share the rest of a large one.
 constexpr int64_t kFirstAsk = int64_t{256} * 1024;
-// Later requests ask for a few round trips' worth, within these bounds, so
-// that an idle connection always finds bytes nobody has asked for yet.
-constexpr int64_t kSmallestAsk = int64_t{1} << 20;
-constexpr int64_t kLargestAsk = int64_t{64} << 20;
 constexpr int64_t kSmallestLead = int64_t{64} * 1024;
 constexpr int kRangedCutsBeforePlain = 3;
-constexpr int kStatusRetries = 5;
-constexpr int kRetryAfterCap = 60;  // seconds
-constexpr auto kStopLook = std::chrono::milliseconds(10);
 constexpr auto kIdleLook = std::chrono::milliseconds(20);
 constexpr int kSliceMs = 100;
 constexpr auto kSliceTolerance = std::chrono::milliseconds(2);
-constexpr int64_t kSmallestStallNs = 1'000'000'000;
 
-using Clock = std::chrono::steady_clock;
-
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
-// Where this connection's requests go; a redirect moves it.
-struct Target {
-    std::string host;
-    uint16_t port = 0;
-    std::string requestTarget;
-    std::string hostHeader;
-    std::string address;  // the absolute address asked for last
-};
-
-struct Asked {
-    int64_t from = 0;
-    int64_t to = 0;  // one past the last byte; 0 with from 0: no Range line
-    bool Ranged() const { return from > 0 || to > 0; }
-};
-
-// One socket, the requests sent on it and the reply being read.
-struct Wire {
-    Socket socket;
-    std::string data;  // received, not yet read
-    std::size_t used = 0;
-    std::deque<Asked> asked;  // in the order sent
-    bool keptAlive = false;   // a reply on it left it open
-    bool inBody = false;
-    bool stream = false;  // the body is the file from `at` on, not one part's range
-    bool closesAfter = false;
-    int64_t at = 0;   // file offset of the next body byte
-    int64_t end = 0;  // one past the reply's announced last byte
-    int64_t replyBytes = 0;
-    int64_t sentNs = 0;
-    bool timing = false;      // the oldest request was sent on an idle socket
-    bool redirected = false;  // the current request was sent after a redirect  // the current
-                              // request was sent after a redirect
-
-    void Close() {
-        socket.Close();
-        data.clear();
-        used = 0;
-        asked.clear();
-        keptAlive = false;
-        inBody = false;
-        stream = false;
-    }
-};
-
-// kNetwork may be retried; the others but kStopped are final.
-enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
 enum class Body { kDone, kCut, kNetwork, kStalled, kStopped };
-enum class Accepted { kBody, kRedirect, kStatus, kError };
 
 intptr_t Ref(const Connection& connection) {
     return reinterpret_cast<intptr_t>(&connection);
-}
-
-bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
-    while (Clock::now() < until) {
-        if (task.stop) return false;
-        std::this_thread::sleep_for(std::min<Clock::duration>(kStopLook, until - Clock::now()));
-    }
-    return !task.stop;
-}
-
-// One more attempt after a network failure, after the pause, if any are left;
-// without one, the socket's failure is the reason. A name the resolver does
-// not know now will not be known in 5 s either, and the lookup has retried a
-// temporary failure already: that ends the connection at once.
-bool RetryAfterPause(DownloadTask& task, int& attempts, const Socket& socket) {
-    const SocketFailure failure = socket.Failure();
-    if (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed)
-        return task.SetFailure(ReasonOf(failure));
-    if (++attempts > task.maxRetries) return task.SetFailure(ReasonOf(failure));
-    return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(task.retryIntervalMs));
-}
-
-// The reason of a reply header that cannot be read; false.
-bool FailOpened(DownloadTask& task, Opened opened) {
-    switch (opened) {
-        case Opened::kTooLong:
-            return task.SetFailure(FailureReason::kHeaderTooLong);
-        case Opened::kNotHttp:
-            return task.SetFailure(FailureReason::kNotHttp);
-        case Opened::kBadFraming:
-            return task.SetFailure(FailureReason::kUnsupportedFraming);
-        case Opened::kStopped:
-            return task.SetFailure(FailureReason::kStopped);
-        case Opened::kOk:
-        case Opened::kNetwork:
-            break;
-    }
-    return task.SetFailure(FailureReason::kNetworkError);
-}
-
-// Failures no other connection can make up for: the task ends.
-void FailServerStatus(DownloadTask& task, int status) {
-    task.Log(3, "status " + std::to_string(status) + " from the server");
-    task.FailWith(FailureReason::kStatus, status);
-}
-
-void FailFileChanged(DownloadTask& task) {
-    task.Log(3, "the file changed on the server during the download");
-    task.FailWith(FailureReason::kFileChanged);
-}
-
-int64_t RoundTripNs(const DownloadTask& task) {
-    const int64_t rtt = task.roundTripNs;
-    return rtt > 0 ? rtt : 1'000'000;
-}
-
-// Silence in a reply longer than this: the reply is asked for again.
-int64_t StallNs(const DownloadTask& task) {
-    const int64_t limit = static_cast<int64_t>(task.param.receiveTimeout) * 1'000'000;
-    return std::min(limit, std::max(kSmallestStallNs, 8 * RoundTripNs(task)));
-}
-
-Target BaseTarget(DownloadTask& task) {
-    std::lock_guard lock(task.targetMutex);
-    return Target{task.connectHost, task.connectPort, task.requestTarget, task.hostHeader,
-                  task.currentAddress};
-}
-
-bool ViaProxy(const DownloadTask& task) {
-    return !task.settings.proxy.empty();
-}
-
-bool Connect(DownloadTask& task, Wire& wire, const Target& target) {
-    wire.Close();
-    if (!wire.socket.Connect(target.host, target.port, task.param.connectTimeout, task.stop)) {
-        task.Log(3, "connect failed: " + target.host + ":" + std::to_string(target.port));
-        return false;
-    }
-    return true;
-}
-
-bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
-    RequestLines lines{target.requestTarget, target.hostHeader, task.referer, asked.from,
-                       ViaProxy(task)};
-    lines.rangeEnd = asked.to;
-    lines.keepAlive = true;
-    if (asked.from > 0) lines.ifRange = IfRangeValue(task.version);
-    const std::string request = BuildRequest(lines);
-    if (!wire.socket.SendAll(request, task.param.sendTimeout, task.stop)) return false;
-    if (wire.asked.empty()) {
-        // Only a request on an idle socket times a round trip.
-        wire.sentNs = NowNs();
-        wire.timing = true;
-    }
-    wire.asked.push_back(asked);
-    task.Log(1, request);
-    return true;
-}
-
-// Reads the reply header of the oldest request; timeoutMs bounds each wait.
-// Interim replies before the final one are skipped.
-Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
-    std::size_t headerLength = 0;
-    int interim = 0;
-    char chunk[4096];
-    for (;;) {
-        const std::string_view held = std::string_view(wire.data).substr(wire.used);
-        if (!held.empty()) {
-            if (ClassifyReplyStart(held) == ReplyStart::kNotHttp) {
-                task.Log(3, "the reply is not HTTP");
-                return Opened::kNotHttp;
-            }
-            headerLength = ReplyHeaderLength(held);
-            if (headerLength == 0 ? held.size() > kReplyHeaderLimit
-                                  : headerLength > kReplyHeaderLimit) {
-                task.Log(3, "reply header too long");
-                return Opened::kTooLong;
-            }
-            if (headerLength != 0 && IsInterimReply(held.substr(0, headerLength))) {
-                if (++interim > kMaxInterimReplies) {
-                    task.Log(3, "too many interim replies");
-                    return Opened::kTooLong;
-                }
-                task.Log(2, std::string(held.substr(0, headerLength)));
-                wire.used += headerLength;
-                headerLength = 0;
-                continue;
-            }
-            if (headerLength != 0) break;
-        }
-        const int n = wire.socket.Receive(chunk, sizeof chunk, timeoutMs, task.stop);
-        if (task.stop) return Opened::kStopped;
-        if (n <= 0) return Opened::kNetwork;
-        if (wire.used > 0) {
-            wire.data.erase(0, wire.used);
-            wire.used = 0;
-        }
-        wire.data.append(chunk, static_cast<std::size_t>(n));
-    }
-    const std::string_view header = std::string_view(wire.data).substr(wire.used, headerLength);
-    task.Log(2, std::string(header));
-    auto parsed = ParseReplyHeader(header);
-    wire.used += headerLength;
-    if (!parsed) {
-        task.Log(3, "malformed status line");
-        return Opened::kNotHttp;
-    }
-    reply = std::move(*parsed);
-    // The engine reads bodies as plain bytes: a framed body or lengths that
-    // disagree would put foreign bytes into the file or cut it.
-    if (reply.transferEncoding || reply.lengthInvalid) {
-        task.Log(3, "a body framed by Transfer-Encoding, or Content-Length lines that disagree");
-        return Opened::kBadFraming;
-    }
-    if (wire.timing) {
-        const int64_t took = NowNs() - wire.sentNs;
-        int64_t best = task.roundTripNs;
-        while ((best == 0 || took < best) && !task.roundTripNs.compare_exchange_weak(best, took)) {
-        }
-        wire.timing = false;
-    }
-    return Opened::kOk;
-}
-
-// A 206 must carry the asked range of this very file: its first byte at the
-// position, the known total (when known) and a length that matches.
-bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
-    if (!reply.rangeStart || !reply.rangeLast || !reply.rangeTotal) return false;
-    if (*reply.rangeStart != position || *reply.rangeLast < *reply.rangeStart) return false;
-    if (*reply.rangeTotal <= *reply.rangeLast) return false;
-    if (total > 0 && *reply.rangeTotal != total) return false;
-    if (reply.contentLength && *reply.contentLength != *reply.rangeLast - *reply.rangeStart + 1)
-        return false;
-    return true;
-}
-
-bool IsBusy(int status) {
-    return status == 429 || (status >= 500 && status <= 599);
-}
-
-// Follows a Location, resolved against the address asked for; http:// only.
-bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& location) {
-    const auto resolved = ResolveLocation(target.address, location, kDownloadRedirects);
-    if (!resolved) {
-        task.Log(3, "unusable Location");
-        return task.SetFailure(FailureReason::kBadRedirect);
-    }
-    auto parts = SplitAddress(*resolved);
-    if (!parts || parts->scheme != Scheme::kHttp || !parts->userInfo.empty())
-        return task.SetFailure(FailureReason::kBadRedirect);
-    if (!ViaProxy(task)) {
-        target.host = parts->hostName;
-        target.port = parts->port;
-    }
-    target.hostHeader = parts->hostPart;
-    target.requestTarget = ViaProxy(task) ? *resolved : parts->Target();
-    target.address = *resolved;
-    return true;
-}
-
-// A redirect reply: its Location followed, within the limit; false with the
-// reason when it cannot be.
-bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {
-    if (reply.location.empty()) return task.SetFailure(FailureReason::kBadRedirect);
-    if (++redirects > kDownloadRedirects.most)
-        return task.SetFailure(FailureReason::kTooManyRedirects);
-    return ApplyRedirect(task, target, reply.location);
-}
-
-// Settles the local path (kFileExists, renaming) and creates the mapped file.
-bool PrepareFile(DownloadTask& task, int64_t total) {
-    const std::string wanted = task.localPath;
-    if (LocalFileExists(wanted)) {
-        const int32_t answer =
-            task.param.eventCallback == nullptr
-                ? 0
-                : task.param.eventCallback(static_cast<int32_t>(DownloadEvent::kFileExists),
-                                           static_cast<intptr_t>(LocalFileSize(wanted)),
-                                           static_cast<int32_t>(total), 0, task.Reference());
-        task.localPath[kLocalPathBuffer - 1] = '\0';
-        if (answer == 0) {
-            auto free = FreeName(wanted, LocalFileExists);
-            if (!free) {
-                task.Log(3, "no free file name");
-                return task.SetFailure(FailureReason::kNoFreeName);
-            }
-            std::memcpy(task.localPath, free->c_str(), free->size() + 1);
-        } else if (answer != 2) {
-            return task.SetFailure(FailureReason::kFileExists);
-        }
-    }
-    std::lock_guard lock(task.partsMutex);
-    if (!task.file.Create(task.localPath, total)) {
-        task.Log(3, std::string("cannot create ") + task.localPath);
-        return task.SetFailure(task.file.LastCreateFailedForRoom()
-                                   ? FailureReason::kDiskFull
-                                   : FailureReason::kCannotCreateFile);
-    }
-    task.fileCreated = true;
-    return true;
-}
-
-// Checks a 200 or 206 to the oldest request against the file and sets up its
-// body on the wire.
-Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
-    const Asked asked = wire.asked.front();
-    const int64_t total = task.total;
-    if (!SameVersion(task.version, FileVersion{reply.etag, reply.lastModified})) {
-        FailFileChanged(task);
-        return Accepted::kError;
-    }
-    wire.closesAfter = reply.closes;
-    wire.keptAlive = !reply.closes;
-    wire.replyBytes = 0;
-    if (reply.status == 206) {
-        // Bytes from anywhere else, or of another version of the file, would
-        // land in the file as if they belonged there.
-        if (!RangeReplyFits(reply, asked.from, total)) {
-            task.Log(3, "Content-Range does not match the requested range of this file");
-            if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
-                FailFileChanged(task);  // another size: another file
-            } else {
-                task.SetFailure(FailureReason::kBadRange);
-            }
-            return Accepted::kError;
-        }
-        wire.at = asked.from;
-        // The part ends at the reply's announced end, whatever follows it.
-        wire.end = *reply.rangeLast + 1;
-        wire.stream = !asked.Ranged();
-        wire.inBody = true;
-        return Accepted::kBody;
-    }
-    if (reply.status != 200) {
-        task.SetFailure(FailureReason::kStatus, reply.status);
-        return Accepted::kError;
-    }
-    if (reply.contentLength != total) {
-        FailFileChanged(task);
-        return Accepted::kError;
-    }
-    // The whole file: the server ignores ranges. The body is read as a stream
-    // from the file's first byte, into whatever parts nobody else holds.
-    wire.at = 0;
-    wire.end = total;
-    wire.stream = true;
-    wire.inBody = true;
-    if (asked.Ranged()) {
-        std::lock_guard lock(task.partsMutex);
-        task.rangesRefused = true;
-    }
-    return Accepted::kBody;
 }
 
 // Writes the buffered bytes into the file at their offset.
@@ -406,51 +56,6 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     task.parts[connection.part].written += used;
     bufferStart += used;
     used = 0;
-}
-
-bool AllPartsComplete(const DownloadTask& task) {
-    for (const FilePart& part : task.parts) {
-        if (!part.Complete()) return false;
-    }
-    return true;
-}
-
-// How far the next request of a part asks: a few round trips' worth on a
-// kept-alive socket, the whole rest where the server closes after a reply.
-int64_t AskEnd(const DownloadTask& task, const FilePart& part) {
-    if (task.serverCloses || ViaProxy(task)) return part.end;
-    const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
-    const int64_t want =
-        std::clamp(static_cast<int64_t>(4 * part.rate * rtt), kSmallestAsk, kLargestAsk);
-    const int64_t from = std::max(part.askedEnd, part.position);
-    return part.end - from < want + kSmallestPiece ? part.end : from + want;
-}
-
-// Where the stream's next byte goes: the part holding it when nobody else
-// holds that part and it still needs it. Returns the offset up to which the
-// stream's bytes are only read past (equal to wire.at when they are kept).
-int64_t AdoptStreamPart(DownloadTask& task, Connection& connection, const Wire& wire) {
-    std::lock_guard lock(task.partsMutex);
-    if (connection.part >= 0) {
-        FilePart& mine = task.parts[connection.part];
-        if (mine.start <= wire.at && wire.at < mine.end && wire.at >= mine.position)
-            return mine.position;
-        mine.held = false;
-        connection.part = -1;
-    }
-    for (int i = 0; i < static_cast<int>(task.parts.size()); ++i) {
-        FilePart& p = task.parts[i];
-        if (wire.at < p.start || wire.at >= p.end) continue;
-        // A part whose missing bytes begin before the stream's position is
-        // passed by: the stream cannot go back for them.
-        if (p.held || p.Complete() || p.position < wire.at) return p.end;
-        p.held = true;
-        p.askedEnd = p.end;
-        p.lastByteNs = NowNs();
-        connection.part = i;
-        return p.position;
-    }
-    return wire.end;
 }
 
 // Reads the reply body into the connection's part, up to the reply's end.
@@ -701,74 +306,6 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
     }
 }
 
-// A connection without a part takes one; false when there is nothing left
-// for it.
-bool TakeWork(DownloadTask& task, Connection& connection, const Wire& wire, RateMeter& meter) {
-    std::lock_guard lock(task.partsMutex);
-    if (connection.part >= 0) task.parts[connection.part].held = false;
-    connection.part = -1;
-    if (task.stop) return false;
-    int part = -1;
-    if (task.rangesRefused || task.plainOnly) {
-        // One plain reply at a time reads the file; others would only read
-        // the same bytes again.
-        part = FirstFreePart(task.parts);
-        if (part >= 0) {
-            task.parts[part].held = true;
-            task.parts[part].askedEnd = task.parts[part].position;
-        }
-    } else {
-        const int64_t rtt = RoundTripNs(task);
-        ScheduleView view;
-        view.nowNs = NowNs();
-        view.firstByteDelay =
-            static_cast<double>(wire.socket.IsOpen() && wire.keptAlive ? rtt : 2 * rtt) / 1e9;
-        view.silentAfter = static_cast<double>(StallNs(task)) / 2e9;
-        const Taken taken = TakePart(task.parts, view);
-        part = taken.part;
-        if (taken.race) task.Log(0, "racing a slow connection for the end of its part");
-    }
-    if (part < 0) return false;
-    connection.part = part;
-    FilePart& p = task.parts[part];
-    p.lastByteNs = NowNs();
-    p.rate = meter.Rate();
-    return true;
-}
-
-// After a status such as 503 or 429 on a later request: the connection gives
-// its part back and drops out while another one works; alone, it waits
-// (Retry-After when given) and asks again a few times. False: it ends.
-bool AfterBusyStatus(DownloadTask& task, Connection& connection, bool& counted,
-                     const ReplyHeader& reply, int& statusTries) {
-    bool alone = false;
-    {
-        std::lock_guard lock(task.partsMutex);
-        if (connection.part >= 0) {
-            FilePart& part = task.parts[connection.part];
-            part.held = false;
-            part.askedEnd = part.position;
-        }
-        connection.part = -1;
-        alone = task.working <= 1;
-        const bool mayWait =
-            reply.retryAfter && *reply.retryAfter <= kRetryAfterCap && statusTries < kStatusRetries;
-        if (!alone && !mayWait) {
-            --task.working;  // at once, so that two dropping out never both leave
-            counted = false;
-            return false;
-        }
-    }
-    if (++statusTries > kStatusRetries) {
-        if (alone) FailServerStatus(task, reply.status);
-        return false;
-    }
-    const auto wait = reply.retryAfter && *reply.retryAfter <= kRetryAfterCap
-                          ? std::chrono::milliseconds(*reply.retryAfter * 1000)
-                          : std::chrono::milliseconds(task.retryIntervalMs);
-    return SleepUnlessStopped(task, Clock::now() + wait);
-}
-
 bool Work(DownloadTask& task, Connection& connection, bool& counted) {
     Wire wire;
     Target target = BaseTarget(task);
@@ -987,14 +524,16 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
 
 }  // namespace
 
+}  // namespace engine
+
 // No exception leaves the thread: one inside the connection's work (an
 // allocation that failed, for one) ends the task as a failed download.
 void RunConnection(DownloadTask& task, Connection& connection) {
     bool ended = false;
     bool counted = true;  // still in task.working
     try {
-        task.PostEvent(DownloadEvent::kConnectionStarted, Ref(connection), 0, 0);
-        ended = Work(task, connection, counted);
+        task.PostEvent(DownloadEvent::kConnectionStarted, engine::Ref(connection), 0, 0);
+        ended = engine::Work(task, connection, counted);
     } catch (...) {
         task.FailWith(FailureReason::kInternalError);
     }
@@ -1013,13 +552,13 @@ void RunConnection(DownloadTask& task, Connection& connection) {
     }
     try {
         task.PostEvent(ended ? DownloadEvent::kConnectionEnded : DownloadEvent::kConnectionFailed,
-                       Ref(connection), reached, 0);
+                       engine::Ref(connection), reached, 0);
     } catch (...) {
         task.FailWith(FailureReason::kInternalError);
     }
     {
         std::lock_guard lock(task.partsMutex);
-        if (task.fileCreated && AllPartsComplete(task)) task.RequestFinish();
+        if (task.fileCreated && engine::AllPartsComplete(task)) task.RequestFinish();
     }
     std::lock_guard lock(task.connectionsMutex);
     --task.active;
