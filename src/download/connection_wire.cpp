@@ -21,7 +21,7 @@ int64_t RoundTripNs(const DownloadTask& task) {
 }
 
 int64_t StallNs(const DownloadTask& task) {
-    const int64_t limit = static_cast<int64_t>(task.param.receiveTimeout) * 1'000'000;
+    const int64_t limit = static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
     return std::min(limit, std::max(kSmallestStallNs, 8 * RoundTripNs(task)));
 }
 

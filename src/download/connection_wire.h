@@ -67,7 +67,7 @@ int64_t RoundTripNs(const DownloadTask& task);
 int64_t StallNs(const DownloadTask& task);
 // Requests go to a proxy, with the whole address.
 inline bool ViaProxy(const DownloadTask& task) {
-    return !task.settings.proxy.empty();
+    return !task.request.proxy.empty();
 }
 
 }  // namespace engine

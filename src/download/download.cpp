@@ -1,10 +1,11 @@
 #include "download/download.h"
 
 #include <chrono>
-#include <cstring>
 #include <system_error>
 #include <thread>
 
+#include "base/log.h"
+#include "download/auto_rename.h"
 #include "download/download_task.h"
 #include "download/http_request.h"
 #include "download/part_schedule.h"
@@ -14,10 +15,6 @@ namespace {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
 constexpr auto kReleaseLook = std::chrono::milliseconds(20);
-
-std::string Copy(const char* text) {
-    return text == nullptr ? std::string{} : std::string(text);
-}
 
 int64_t BytesWritten(const DownloadTask& task) {
     int64_t sum = 0;
@@ -52,22 +49,26 @@ int64_t FinishTask(DownloadTask& task) {
 
 }  // namespace
 
-void DownloadTask::Post(TaskMessage message) {
+void DownloadTask::Post(const TaskMessage& message) {
     {
         std::lock_guard lock(queueMutex);
-        queue.push_back(std::move(message));
+        queue.push_back(message);
     }
     queueSignal.notify_one();
 }
 
-void DownloadTask::PostEvent(DownloadEvent event, intptr_t a, int64_t value, intptr_t extra) {
-    if (param.eventCallback == nullptr) return;
-    TaskMessage message{TaskMessage::Kind::kEvent};
-    message.event = static_cast<int32_t>(event);
-    message.a = a;
-    message.value = static_cast<int32_t>(value);
-    message.extra = extra;
-    Post(std::move(message));
+void DownloadTask::PostConnection(const ConnectionEvent& event) {
+    if (!listener || !listener->WantsConnectionEvents()) return;
+    TaskMessage message{TaskMessage::Kind::kConnection};
+    message.connection = event;
+    Post(message);
+}
+
+void DownloadTask::PostTotalSize(int64_t size) {
+    if (!listener) return;
+    TaskMessage message{TaskMessage::Kind::kTotalSize};
+    message.total = size;
+    Post(message);
 }
 
 void DownloadTask::RequestFinish() {
@@ -102,18 +103,15 @@ bool DownloadTask::SetFailure(FailureReason reason, int status) {
     return false;
 }
 
-void DownloadTask::Log(int level, std::string line) {
-    if (param.logCallback == nullptr) return;
-    TaskMessage message{TaskMessage::Kind::kLog};
-    message.value = level;
-    message.line = std::move(line);
-    Post(std::move(message));
+void DownloadTask::Log(int level, const std::string& line) const {
+    if (level == 0 || level == 3) ::Log("download", line);
 }
 
 void StartConnections(DownloadTask& task, int count, bool first) {
     std::lock_guard lock(task.connectionsMutex);
     for (int i = 0; i < count && !task.stopping; ++i) {
         auto connection = std::make_unique<Connection>();
+        connection->number = static_cast<int>(task.connections.size());
         connection->first = first;
         // Room first: once its thread runs, the connection must be kept.
         task.connections.reserve(task.connections.size() + 1);
@@ -154,7 +152,7 @@ namespace {
 
 void RunQueue(DownloadTask& task) {
     for (;;) {
-        TaskMessage message{TaskMessage::Kind::kLog};
+        TaskMessage message{TaskMessage::Kind::kConnection};
         {
             std::unique_lock lock(task.queueMutex);
             if (task.finishRequested && task.finishAfter == 0) return;
@@ -162,17 +160,16 @@ void RunQueue(DownloadTask& task) {
                 task.queueSignal.wait_for(lock, kIdleWait);
                 continue;
             }
-            message = std::move(task.queue.front());
+            message = task.queue.front();
             task.queue.pop_front();
             if (task.finishRequested) --task.finishAfter;
         }
         if (message.kind == TaskMessage::Kind::kStartConnections) {
-            StartConnections(task, message.value, message.event != 0);
-        } else if (message.kind == TaskMessage::Kind::kEvent) {
-            task.param.eventCallback(message.event, message.a, message.value, message.extra,
-                                     task.Reference());
-        } else if (message.kind == TaskMessage::Kind::kLog) {
-            task.param.logCallback(message.value, message.line.c_str());
+            StartConnections(task, message.count, message.first);
+        } else if (message.kind == TaskMessage::Kind::kTotalSize) {
+            task.listener->OnTotalSize(message.total, task.localPath);
+        } else {
+            task.listener->OnConnection(message.connection);
         }
     }
 }
@@ -192,11 +189,17 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
         std::lock_guard lock(task->queueMutex);
         task->queue.clear();
     }
-    if (task->param.eventCallback != nullptr) {
+    if (task->listener) {
         try {
-            task->param.eventCallback(static_cast<int32_t>(DownloadEvent::kTaskEnded),
-                                      task->Reference(), static_cast<int32_t>(value), 0,
-                                      task->Reference());
+            TaskEnd end;
+            end.succeeded = task->succeeded;
+            end.bytes = value;
+            end.localPath = task->localPath;  // no copy
+            if (!end.succeeded) {
+                std::lock_guard lock(task->failureMutex);
+                end.failure = task->failure;
+            }
+            task->listener->OnTaskEnded(end);
         } catch (...) {
         }
     }
@@ -217,33 +220,24 @@ void Download::SetRetryPolicy(int intervalMs, int maxRetries) {
     maxRetries_ = maxRetries;
 }
 
-bool Download::AddTask(const TaskParam& param) {
+bool Download::AddTask(const DownloadRequest& request, std::shared_ptr<DownloadListener> listener) {
     std::lock_guard lock(slot_->mutex);
     if (slot_->task) return false;
     // The fragment is the reader's, never part of a request.
-    const std::string address(WithoutFragment(Copy(param.address)));
+    const std::string address(WithoutFragment(request.address));
     auto parts = SplitAddress(address);
     // The sockets speak plain HTTP only. User information would have to be
     // sent in clear text: such an address is refused, as it is in a Location.
     if (!parts || parts->scheme == Scheme::kHttps || !parts->userInfo.empty()) return false;
-    const std::string localPath = Copy(param.localPath);
-    if (localPath.size() >= kLocalPathBuffer) return false;
+    if (request.localPath.size() >= kLocalPathBuffer) return false;
 
     auto task = std::make_shared<DownloadTask>();
-    TaskSettings& s = task->settings;
-    s.numbers = param;
-    s.numbers.mode |= kModeDownload;
+    DownloadRequest& s = task->request;
+    s = request;
     s.address = address;
-    s.localPath = localPath;
-    s.userName = Copy(param.userName);
-    s.password = Copy(param.password);
-    s.ftpUploadName = Copy(param.ftpUploadName);
-    s.binaryExtensions = Copy(param.binaryExtensions);
-    s.proxy = Copy(param.proxy);
-    s.referer = Copy(param.referer);
-    task->param = s.View();
+    task->listener = std::move(listener);
     task->address = std::move(*parts);
-    std::memcpy(task->localPath, localPath.c_str(), localPath.size() + 1);
+    task->localPath = request.localPath;
     task->retryIntervalMs = retryIntervalMs_;
     task->maxRetries = maxRetries_;
 
@@ -264,11 +258,11 @@ bool Download::AddTask(const TaskParam& param) {
     task->slot = slot_;
 
     TaskMessage start{TaskMessage::Kind::kStartConnections};
-    start.value = 1;
-    start.event = 1;  // the first connection
+    start.count = 1;
+    start.first = true;
     task->pendingStarts = 1;
     task->working = 1;
-    task->queue.push_back(std::move(start));
+    task->queue.push_back(start);
     try {
         std::thread(RunTaskThread, task).detach();
     } catch (const std::system_error&) {
@@ -278,9 +272,9 @@ bool Download::AddTask(const TaskParam& param) {
     return true;
 }
 
-int32_t Download::DoneLength() const {
+int64_t Download::DoneLength() const {
     std::lock_guard lock(slot_->mutex);
-    return slot_->task ? static_cast<int32_t>(slot_->task->doneLength.load()) : 0;
+    return slot_->task ? slot_->task->doneLength.load() : 0;
 }
 
 bool Download::HoldsTask() const {
@@ -298,7 +292,7 @@ void Download::Release() {
     task->stopping = true;
     task->stop = true;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(task->param.stopWait);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(task->request.stopWaitMs);
     for (;;) {
         {
             std::lock_guard lock(task->connectionsMutex);
@@ -310,20 +304,4 @@ void Download::Release() {
     task->RequestFinish();
     std::lock_guard lock(slot_->mutex);
     if (slot_->task == task) slot_->task.reset();
-}
-
-bool TaskSucceeded(intptr_t task) {
-    return task != 0 && FromEventReference<DownloadTask>(task)->succeeded.load();
-}
-
-TaskFailure FailureOf(intptr_t task) {
-    if (task == 0) return {};
-    DownloadTask& t = *FromEventReference<DownloadTask>(task);
-    if (t.succeeded) return {};
-    std::lock_guard lock(t.failureMutex);
-    return t.failure;
-}
-
-char* TaskLocalPath(intptr_t task) {
-    return task == 0 ? nullptr : FromEventReference<DownloadTask>(task)->localPath;
 }

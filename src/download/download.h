@@ -1,13 +1,14 @@
 // The download object: one background task at a time, over parallel HTTP
 // connections with byte ranges, written in place through a memory mapping, and
-// reported through DownloadEvents to the caller's routine.
+// reported to the caller's DownloadListener.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
+#include "download/download_listener.h"
+#include "download/download_request.h"
 #include "download/failure_reason.h"
-#include "download/task_param.h"
 
 struct DownloadSlot;
 
@@ -18,20 +19,18 @@ class Download {
     Download(const Download&) = delete;
     Download& operator=(const Download&) = delete;
 
-    // Starts the task in the background. False when a task is present, the
-    // address cannot be split, the local path does not fit 259 bytes, or no
-    // thread can be started.
-    bool AddTask(const TaskParam& param);
+    // Starts the task in the background, reporting to listener (which may be
+    // null). False when a task is present, the address cannot be split, the
+    // local path does not fit 259 bytes, or no thread can be started.
+    bool AddTask(const DownloadRequest& request, std::shared_ptr<DownloadListener> listener);
     // Bytes received so far by the current task; 0 without one.
-    int32_t DoneLength() const;
+    int64_t DoneLength() const;
     // Stops the current task: waits until its connections have ended, but at
-    // most stopWait milliseconds, and returns while one may still be inside a
-    // name lookup or a connect. The task lives on by its own shared_ptr until
-    // its threads end and still reports kTaskEnded on its task thread. From
-    // the return on it touches nothing of the caller's but the event routine:
-    // texts and numbers are its own copies, the object's slot is shared, so
-    // the routine (and what it reads) must stay usable until kTaskEnded,
-    // also after this object is gone.
+    // most stopWaitMs, and returns while one may still be inside a name
+    // lookup or a connect. The task lives on by its own shared_ptr until its
+    // threads end and still reports OnTaskEnded on its task thread. From the
+    // return on it touches nothing of the caller's but the listener, which
+    // it holds itself.
     void Release();
     // True while a task is attached (it ends by clearing itself).
     bool HoldsTask() const;
@@ -44,24 +43,3 @@ class Download {
     int retryIntervalMs_ = 5000;
     int maxRetries_ = 999;
 };
-
-inline bool AddTask(Download& download, const TaskParam& param) {
-    return download.AddTask(param);
-}
-inline int32_t DoneLength(const Download& download) {
-    return download.DoneLength();
-}
-inline void Release(Download& download) {
-    download.Release();
-}
-
-// For the routines called with a task reference (kTotalSize, kTaskEnded,
-// kFileExists): whether every part arrived to its end (meaningful from
-// kTaskEnded on).
-bool TaskSucceeded(intptr_t task);
-// Why the task failed (kNone for a complete one); meaningful from kTaskEnded
-// on, on the routine's thread.
-TaskFailure FailureOf(intptr_t task);
-// The task's 260-byte local path buffer, which a kFileExists routine that
-// answers 2 may rewrite.
-char* TaskLocalPath(intptr_t task);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -23,38 +24,40 @@
 #include "download/auto_rename.h"
 #include "download/download.h"
 #include "download/mapped_file.h"
-#include "download/task_settings.h"
 
 namespace {
 
-std::mutex endMutex;
-std::condition_variable endSignal;
-bool ended = false;
-bool succeeded = false;
-int32_t endValue = 0;
-TaskFailure failure;
-std::string savedAs;
-int stoppedBy = 0;  // the signal that stopped the task, if any
 // From the signal to the end of the process at the latest.
 constexpr auto kStopLimit = std::chrono::milliseconds(800);
 // Wakes the signal watcher once the task has ended.
 constexpr int kTaskEndedSignal = SIGUSR1;
 
-int32_t OnEvent(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task) {
-    (void)a;
-    if (event == static_cast<int32_t>(DownloadEvent::kTotalSize)) {
-        std::lock_guard lock(endMutex);
-        savedAs = FromEventReference<const char>(extra);
-    } else if (event == static_cast<int32_t>(DownloadEvent::kTaskEnded)) {
-        std::lock_guard lock(endMutex);
-        ended = true;
-        succeeded = TaskSucceeded(task);
-        failure = FailureOf(task);
-        endValue = value;
-        endSignal.notify_all();
+// The task's end as the command line waits for it.
+class EndListener final : public DownloadListener {
+  public:
+    void OnTotalSize(int64_t, const std::string& localPath) override {
+        std::lock_guard lock(mutex);
+        savedAs = localPath;
     }
-    return 0;
-}
+    void OnTaskEnded(const TaskEnd& end) override {
+        std::lock_guard lock(mutex);
+        ended = true;
+        succeeded = end.succeeded;
+        bytes = end.bytes;
+        failure = end.failure;
+        savedAs = end.localPath;
+        signal.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool ended = false;
+    bool succeeded = false;
+    int64_t bytes = 0;
+    TaskFailure failure;
+    std::string savedAs;  // the path in use
+    int stoppedBy = 0;    // the signal that stopped the task, if any
+};
 
 int Usage() {
     std::fprintf(stderr,
@@ -74,15 +77,15 @@ bool ParseNumber(const char* text, long low, long high, long& value) {
 // the file. Returns once the task has ended. A task that has not ended within
 // kStopLimit (a thread blocked where no stop flag reaches it) is left behind:
 // the file it reported is deleted here and the process ends at once.
-void StopOnSignal(Download* download, sigset_t signals) {
+void StopOnSignal(Download* download, EndListener* end, sigset_t signals) {
     for (;;) {
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) return;
         {
-            std::lock_guard lock(endMutex);
-            if (ended) return;
+            std::lock_guard lock(end->mutex);
+            if (end->ended) return;
             if (signal == kTaskEndedSignal) continue;  // not from the task (another process)
-            stoppedBy = signal;
+            end->stoppedBy = signal;
         }
         // Release waits up to stopWait for the connections: on a thread of its
         // own, so that the limit here holds whatever it waits for.
@@ -92,9 +95,9 @@ void StopOnSignal(Download* download, sigset_t signals) {
         } catch (const std::system_error&) {
             download->Release();  // no thread to be had: the wait here then
         }
-        std::unique_lock lock(endMutex);
-        if (!endSignal.wait_for(lock, kStopLimit, [] { return ended; })) {
-            if (!savedAs.empty()) RemoveLocalFile(savedAs);
+        std::unique_lock lock(end->mutex);
+        if (!end->signal.wait_for(lock, kStopLimit, [end] { return end->ended; })) {
+            if (!end->savedAs.empty()) RemoveLocalFile(end->savedAs);
             std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n", signal);
             std::fflush(stderr);
             _exit(128 + signal);
@@ -130,14 +133,12 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    TaskSettings settings;
-    SetTaskDefaults(settings);
-    settings.address = argv[1];
-    settings.localPath = argv[2];
-    settings.numbers.mode = kModeDownload;
-    settings.numbers.connections = static_cast<int32_t>(connections);
-    settings.numbers.speedLimit = static_cast<int32_t>(limit);
-    settings.numbers.eventCallback = OnEvent;
+    DownloadRequest request;
+    SetTaskDefaults(request);
+    request.address = argv[1];
+    request.localPath = argv[2];
+    request.connections = static_cast<int>(connections);
+    request.speedLimit = limit;
 
     // Blocked before any thread starts, so only the waiting thread takes them.
     sigset_t signals;
@@ -147,29 +148,31 @@ int main(int argc, char** argv) {
     sigaddset(&signals, kTaskEndedSignal);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    const auto end = std::make_shared<EndListener>();
     Download download;
-    if (!download.AddTask(settings.View())) {
+    if (!download.AddTask(request, end)) {
         std::fprintf(stderr, "tavelo-download: cannot start: %s\n",
-                     RefusalText(settings.address, settings.localPath));
+                     RefusalText(request.address, request.localPath));
         return 1;
     }
-    std::thread watcher(StopOnSignal, &download, signals);
+    std::thread watcher(StopOnSignal, &download, end.get(), signals);
     {
-        std::unique_lock lock(endMutex);
-        endSignal.wait(lock, [] { return ended; });
+        std::unique_lock lock(end->mutex);
+        end->signal.wait(lock, [&end] { return end->ended; });
     }
     // The watcher sees that the task has ended and returns.
     pthread_kill(watcher.native_handle(), kTaskEndedSignal);
     watcher.join();
-    std::lock_guard lock(endMutex);
-    if (stoppedBy != 0) {
-        std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n", stoppedBy);
-        return 128 + stoppedBy;
+    std::lock_guard lock(end->mutex);
+    if (end->stoppedBy != 0) {
+        std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n",
+                     end->stoppedBy);
+        return 128 + end->stoppedBy;
     }
-    if (!succeeded) {
-        std::fprintf(stderr, "tavelo-download: failed: %s\n", FailureText(failure).c_str());
+    if (!end->succeeded) {
+        std::fprintf(stderr, "tavelo-download: failed: %s\n", FailureText(end->failure).c_str());
         return 1;
     }
-    std::printf("%s: %ld bytes\n", savedAs.c_str(), static_cast<long>(endValue));
+    std::printf("%s: %lld bytes\n", end->savedAs.c_str(), static_cast<long long>(end->bytes));
     return 0;
 }

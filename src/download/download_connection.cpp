@@ -36,8 +36,17 @@ constexpr auto kSliceTolerance = std::chrono::milliseconds(2);
 
 enum class Body { kDone, kCut, kNetwork, kStalled, kStopped };
 
-intptr_t Ref(const Connection& connection) {
-    return reinterpret_cast<intptr_t>(&connection);
+using Kind = ConnectionEvent::Kind;
+
+// A connection event; for parts, the part's bounds.
+ConnectionEvent Event(Kind kind, const Connection& connection, int64_t position = 0,
+                      int64_t partEnd = 0) {
+    ConnectionEvent event;
+    event.kind = kind;
+    event.connection = connection.number;
+    event.position = position;
+    event.partEnd = partEnd;
+    return event;
 }
 
 // Writes the buffered bytes into the file at their offset.
@@ -64,7 +73,7 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
     char buffer[kBufferSize];
     int used = 0;
     int64_t bufferStart = wire.at;
-    const int block = std::max(1, task.param.receiveBlock);
+    const int block = std::max(1, task.request.receiveBlock);
     int64_t lastDataNs = NowNs();
     auto flush = [&] { Flush(task, connection, buffer, used, bufferStart); };
     for (;;) {
@@ -138,13 +147,13 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
         const bool skipping = skipTo > wire.at;
         int ask = static_cast<int>(
             std::min<int64_t>({block, kBufferSize - used, (skipping ? skipTo : keepTo) - wire.at}));
-        if (task.param.speedLimit > 0 && !skipping) {
+        if (task.request.speedLimit > 0 && !skipping) {
             int active = 1;
             {
                 std::lock_guard lock(task.connectionsMutex);
                 active = task.active;
             }
-            ask = std::min(ask, PacedShare(task.param.speedLimit, active));
+            ask = std::min(ask, PacedShare(task.request.speedLimit, active));
         }
         ask = std::max(ask, 1);
         int n = 0;
@@ -197,8 +206,10 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
             complete = part.Complete();
         }
         wire.at += n;
-        task.doneLength += static_cast<uint32_t>(kept);
-        task.PostEvent(DownloadEvent::kReceived, Ref(connection), kept, 0);
+        task.doneLength += kept;
+        ConnectionEvent received = Event(Kind::kReceived, connection);
+        received.bytes = kept;
+        task.PostConnection(received);
         used += kept;
         if (kept < n) {
             flush();
@@ -206,8 +217,8 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
             if (!wire.stream) return Body::kCut;
         }
         if (used == kBufferSize || complete) flush();
-        if (task.param.speedLimit > 0 &&
-            !SleepUnlessStopped(task, task.pacing.After(n, task.param.speedLimit))) {
+        if (task.request.speedLimit > 0 &&
+            !SleepUnlessStopped(task, task.pacing.After(n, task.request.speedLimit))) {
             flush();
             return Body::kStopped;
         }
@@ -218,7 +229,7 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
 // file. Leaves the first reply's body on the wire.
 bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& target,
                int& attempts) {
-    if (task.address.scheme != Scheme::kHttp || (task.param.mode & kModeUpload) != 0) {
+    if (task.address.scheme != Scheme::kHttp) {
         task.Log(3, "only HTTP downloads are supported");
         return task.SetFailure(FailureReason::kUnsupportedAddress);
     }
@@ -231,7 +242,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
         const Asked first = ViaProxy(task) ? Asked{} : Asked{0, kFirstAsk};
         Opened opened = Opened::kNetwork;
         if (Connect(task, wire, target) && Send(task, wire, target, first))
-            opened = ReadHeader(task, wire, reply, task.param.receiveTimeout);
+            opened = ReadHeader(task, wire, reply, task.request.receiveTimeoutMs);
         if (opened == Opened::kStopped) return false;
         if (opened == Opened::kNetwork) {
             if (!RetryAfterPause(task, attempts, wire.socket)) return false;
@@ -278,7 +289,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
                              // A server that sends on past what was asked
                              // still gets the rest asked of other connections;
                              // this one drops its socket at its part's end.
-                             : PlanPartsAfterFirst(total, task.param.connections,
+                             : PlanPartsAfterFirst(total, task.request.connections,
                                                    std::min(wire.end, kFirstAsk));
             if (!task.parts.empty()) {
                 connection.part = 0;
@@ -292,15 +303,14 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
         }
         wire.keptAlive = !reply.closes;
         if (!PrepareFile(task, total)) return false;
-        task.PostEvent(DownloadEvent::kTotalSize, task.Reference(), total,
-                       reinterpret_cast<intptr_t>(task.localPath));
+        task.PostTotalSize(total);
         const int further = static_cast<int>(task.parts.size()) - 1;
         if (further > 0 && !task.rangesRefused) {
             std::lock_guard lock(task.connectionsMutex);
             ++task.pendingStarts;
             TaskMessage start{TaskMessage::Kind::kStartConnections};
-            start.value = further;
-            task.Post(std::move(start));
+            start.count = further;
+            task.Post(start);
         }
         return true;
     }
@@ -322,8 +332,7 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
         if (connection.part < 0) return true;  // an empty file
         std::lock_guard lock(task.partsMutex);
         const FilePart& part = task.parts[connection.part];
-        task.PostEvent(DownloadEvent::kFirstPart, Ref(connection), part.position,
-                       static_cast<intptr_t>(part.end));
+        task.PostConnection(Event(Kind::kFirstPart, connection, part.position, part.end));
         announced = true;
     }
     for (;;) {
@@ -355,14 +364,13 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 }
                 std::lock_guard lock(task.partsMutex);
                 const FilePart& part = task.parts[connection.part];
-                task.PostEvent(announced ? DownloadEvent::kFurtherPart : DownloadEvent::kFirstPart,
-                               Ref(connection), part.position, static_cast<intptr_t>(part.end));
+                task.PostConnection(Event(announced ? Kind::kFurtherPart : Kind::kFirstPart,
+                                          connection, part.position, part.end));
                 announced = true;
             } else if (!announced) {
                 std::lock_guard lock(task.partsMutex);
                 const FilePart& part = task.parts[connection.part];
-                task.PostEvent(DownloadEvent::kFirstPart, Ref(connection), part.position,
-                               static_cast<intptr_t>(part.end));
+                task.PostConnection(Event(Kind::kFirstPart, connection, part.position, part.end));
                 announced = true;
             }
             bool plain = false;
@@ -397,9 +405,9 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
             // A reply to a request sent ahead may not come at all from a
             // server that does not take requests in a row.
             const bool ahead = reused && wire.asked.size() >= 1 && !wire.redirected;
-            const int wait = ahead ? static_cast<int>(std::min<int64_t>(task.param.receiveTimeout,
-                                                                        stallNs / 1'000'000))
-                                   : task.param.receiveTimeout;
+            const int wait = ahead ? static_cast<int>(std::min<int64_t>(
+                                         task.request.receiveTimeoutMs, stallNs / 1'000'000))
+                                   : task.request.receiveTimeoutMs;
             const auto waited = Clock::now();
             const Opened opened = ReadHeader(task, wire, reply, wait);
             if (opened == Opened::kStopped) return false;
@@ -475,7 +483,7 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 // give the next silence longer.
                 wire.Close();
                 stallNs = std::min<int64_t>(
-                    stallNs * 2, static_cast<int64_t>(task.param.receiveTimeout) * 1'000'000);
+                    stallNs * 2, static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000);
                 break;
             case Body::kNetwork: {
                 const bool gotBytes = wire.replyBytes > 0;
@@ -532,7 +540,7 @@ void RunConnection(DownloadTask& task, Connection& connection) {
     bool ended = false;
     bool counted = true;  // still in task.working
     try {
-        task.PostEvent(DownloadEvent::kConnectionStarted, engine::Ref(connection), 0, 0);
+        task.PostConnection(engine::Event(engine::Kind::kStarted, connection));
         ended = engine::Work(task, connection, counted);
     } catch (...) {
         task.FailWith(FailureReason::kInternalError);
@@ -551,8 +559,8 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         if (task.streamer == &connection) task.streamer = nullptr;
     }
     try {
-        task.PostEvent(ended ? DownloadEvent::kConnectionEnded : DownloadEvent::kConnectionFailed,
-                       engine::Ref(connection), reached, 0);
+        task.PostConnection(engine::Event(ended ? engine::Kind::kEnded : engine::Kind::kFailed,
+                                          connection, reached));
     } catch (...) {
         task.FailWith(FailureReason::kInternalError);
     }

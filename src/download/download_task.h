@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "net/address.h"
-#include "download/auto_rename.h"
 #include "download/failure_reason.h"
 #include "download/file_version.h"
 #include "download/mapped_file.h"
 #include "download/pacing.h"
 #include "download/part_plan.h"
-#include "download/task_settings.h"
+#include "download/download_listener.h"
+#include "download/download_request.h"
 
 struct DownloadTask;
 
@@ -31,24 +31,25 @@ struct DownloadSlot {
 };
 
 struct TaskMessage {
-    enum class Kind { kStartConnections, kEvent, kLog } kind;
-    int32_t event = 0;
-    intptr_t a = 0;
-    int32_t value = 0;
-    intptr_t extra = 0;
-    std::string line;
+    enum class Kind { kStartConnections, kTotalSize, kConnection } kind;
+    int count = 0;       // kStartConnections: how many
+    bool first = false;  // kStartConnections: the first connection
+    int64_t total = 0;   // kTotalSize
+    ConnectionEvent connection;
 };
 
 struct Connection {
+    int number = 0;  // in the order started, from 0
     bool first = false;
     int part = -1;  // index into the parts, -1 when none
 };
 
 struct DownloadTask {
-    TaskSettings settings;
-    TaskParam param{};  // view of settings
+    DownloadRequest request;                     // the caller's, with the fragment cut
+    std::shared_ptr<DownloadListener> listener;  // may be null
     Address address;
-    char localPath[kLocalPathBuffer] = {};
+    // Settled by the first connection before the others start.
+    std::string localPath;
     int retryIntervalMs = 5000;
     int maxRetries = 999;
 
@@ -65,7 +66,7 @@ struct DownloadTask {
     FileVersion version;
 
     std::atomic<int64_t> total{0};
-    std::atomic<uint32_t> doneLength{0};
+    std::atomic<int64_t> doneLength{0};
 
     // Parts and the file they are written into.
     std::mutex partsMutex;
@@ -106,9 +107,13 @@ struct DownloadTask {
     std::mutex failureMutex;
     TaskFailure failure;
 
-    void Post(TaskMessage message);
-    void PostEvent(DownloadEvent event, intptr_t a, int64_t value, intptr_t extra);
-    void Log(int level, std::string line);
+    void Post(const TaskMessage& message);
+    // Queued for the listener, if it wants connection events.
+    void PostConnection(const ConnectionEvent& event);
+    // Queued for the listener: the total size is known.
+    void PostTotalSize(int64_t size);
+    // A line of the engine's log; level 0 information, 3 a failure.
+    void Log(int level, const std::string& line) const;
     // Tells the task thread to end the task; never allocates.
     void RequestFinish();
     // The task cannot succeed any more: every connection stops, and the task
@@ -121,7 +126,6 @@ struct DownloadTask {
     // before while others went on (they might still have made up for it),
     // but not that of an earlier end of the task.
     void FailWith(FailureReason reason, int status = 0);
-    intptr_t Reference() { return reinterpret_cast<intptr_t>(this); }
 };
 
 // The task thread: runs the queue until the finish message, then reports

@@ -1,34 +1,39 @@
 #include "download/file_preparation.h"
 
-#include <cstring>
 #include <string>
+
+#include "download/auto_rename.h"
 
 namespace engine {
 
 bool PrepareFile(DownloadTask& task, int64_t total) {
     const std::string wanted = task.localPath;
     if (LocalFileExists(wanted)) {
-        const int32_t answer =
-            task.param.eventCallback == nullptr
-                ? 0
-                : task.param.eventCallback(static_cast<int32_t>(DownloadEvent::kFileExists),
-                                           static_cast<intptr_t>(LocalFileSize(wanted)),
-                                           static_cast<int32_t>(total), 0, task.Reference());
-        task.localPath[kLocalPathBuffer - 1] = '\0';
-        if (answer == 0) {
+        std::string path = wanted;
+        const FileExistsAnswer answer =
+            task.listener ? task.listener->OnFileExists(LocalFileSize(wanted), total, path)
+                          : FileExistsAnswer::kFreeName;
+        if (answer == FileExistsAnswer::kFreeName) {
             auto free = FreeName(wanted, LocalFileExists);
             if (!free) {
                 task.Log(3, "no free file name");
                 return task.SetFailure(FailureReason::kNoFreeName);
             }
-            std::memcpy(task.localPath, free->c_str(), free->size() + 1);
-        } else if (answer != 2) {
+            task.localPath = std::move(*free);
+        } else if (answer == FileExistsAnswer::kUsePath) {
+            // The path must fit where the old record's buffer held it.
+            if (path.size() >= kLocalPathBuffer) {
+                task.Log(3, "the rewritten path is longer than 259 bytes");
+                return task.SetFailure(FailureReason::kCannotCreateFile);
+            }
+            task.localPath = std::move(path);
+        } else {
             return task.SetFailure(FailureReason::kFileExists);
         }
     }
     std::lock_guard lock(task.partsMutex);
     if (!task.file.Create(task.localPath, total)) {
-        task.Log(3, std::string("cannot create ") + task.localPath);
+        task.Log(3, "cannot create " + task.localPath);
         return task.SetFailure(task.file.LastCreateFailedForRoom()
                                    ? FailureReason::kDiskFull
                                    : FailureReason::kCannotCreateFile);

@@ -9,12 +9,13 @@ MappedFile::~MappedFile() {
 bool MappedFile::Create(const std::string& path, int64_t size) {
     Close();
     noRoom_ = false;
+    // Copied before the file exists: a copy that fails then leaves nothing.
+    path_ = path;
     const platform::Created created = platform::CreateSized(path, size, file_);
     if (created != platform::Created::kDone) {
         noRoom_ = created == platform::Created::kNoRoom;
         return false;
     }
-    path_ = path;
     size_ = size;
     if (size > 0) {
         data_ = platform::Map(*file_, size);

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 
 class Pacing {
   public:
     using Clock = std::chrono::steady_clock;
     // The time until which a connection that has just received n bytes waits.
-    Clock::time_point After(int n, int bytesPerSecond);
+    Clock::time_point After(int n, int64_t bytesPerSecond);
 
   private:
     std::mutex mutex_;
@@ -18,4 +19,4 @@ class Pacing {
 
 // How much one receive may ask for under the limit: a tenth of a
 // connection's even share, so that the pauses stay short.
-int PacedShare(int bytesPerSecond, int activeConnections);
+int PacedShare(int64_t bytesPerSecond, int activeConnections);

@@ -37,7 +37,7 @@ Target BaseTarget(DownloadTask& task) {
 
 bool Connect(DownloadTask& task, Wire& wire, const Target& target) {
     wire.Close();
-    if (!wire.socket.Connect(target.host, target.port, task.param.connectTimeout, task.stop)) {
+    if (!wire.socket.Connect(target.host, target.port, task.request.connectTimeoutMs, task.stop)) {
         task.Log(3, "connect failed: " + target.host + ":" + std::to_string(target.port));
         return false;
     }
@@ -51,7 +51,7 @@ bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
     lines.keepAlive = true;
     if (asked.from > 0) lines.ifRange = IfRangeValue(task.version);
     const std::string request = BuildRequest(lines);
-    if (!wire.socket.SendAll(request, task.param.sendTimeout, task.stop)) return false;
+    if (!wire.socket.SendAll(request, task.request.sendTimeoutMs, task.stop)) return false;
     if (wire.asked.empty()) {
         // Only a request on an idle socket times a round trip.
         wire.sentNs = NowNs();
