@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "base/log.h"
+
 namespace engine {
 
 namespace {
@@ -24,6 +26,10 @@ bool RetryAfterPause(DownloadTask& task, int& attempts, const Socket& socket) {
     if (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed)
         return task.SetFailure(ReasonOf(failure));
     if (++attempts > task.maxRetries) return task.SetFailure(ReasonOf(failure));
+    if (LogListening() && failure != SocketFailure::kStopped) {
+        LogF("download", "retry %d of %d in %d ms after: %s", attempts, task.maxRetries,
+             task.retryIntervalMs, FailureText(TaskFailure{ReasonOf(failure)}).c_str());
+    }
     return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(task.retryIntervalMs));
 }
 
@@ -32,12 +38,12 @@ bool IsBusy(int status) {
 }
 
 void FailServerStatus(DownloadTask& task, int status) {
-    task.Log(3, "status " + std::to_string(status) + " from the server");
+    task.Log("status " + std::to_string(status) + " from the server");
     task.FailWith(FailureReason::kStatus, status);
 }
 
 void FailFileChanged(DownloadTask& task) {
-    task.Log(3, "the file changed on the server during the download");
+    task.Log("the file changed on the server during the download");
     task.FailWith(FailureReason::kFileChanged);
 }
 
@@ -68,6 +74,8 @@ bool AfterBusyStatus(DownloadTask& task, Connection& connection, bool& counted,
     const auto wait = reply.retryAfter && *reply.retryAfter <= kRetryAfterCap
                           ? std::chrono::milliseconds(*reply.retryAfter * 1000)
                           : std::chrono::milliseconds(task.retryIntervalMs);
+    LogF("download", "status %d: asking again in %lld ms (%d of %d)", reply.status,
+         static_cast<long long>(wait.count()), statusTries, kStatusRetries);
     return SleepUnlessStopped(task, Clock::now() + wait);
 }
 

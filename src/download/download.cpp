@@ -89,6 +89,7 @@ void DownloadTask::Fail() {
 }
 
 void DownloadTask::FailWith(FailureReason reason, int status) {
+    if (LogListening()) Log("the task fails: " + FailureText(TaskFailure{reason, status}));
     {
         std::lock_guard lock(failureMutex);
         if (!failed) failure = TaskFailure{reason, status};
@@ -98,13 +99,15 @@ void DownloadTask::FailWith(FailureReason reason, int status) {
 }
 
 bool DownloadTask::SetFailure(FailureReason reason, int status) {
+    if (LogListening() && reason != FailureReason::kStopped)
+        Log("cannot go on: " + FailureText(TaskFailure{reason, status}));
     std::lock_guard lock(failureMutex);
     if (failure.reason == FailureReason::kNone) failure = TaskFailure{reason, status};
     return false;
 }
 
-void DownloadTask::Log(int level, const std::string& line) const {
-    if (level == 0 || level == 3) ::Log("download", line);
+void DownloadTask::Log(std::string_view line) const {
+    ::Log("download", line);
 }
 
 void StartConnections(DownloadTask& task, int count, bool first) {
@@ -185,6 +188,15 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
         task->FailWith(FailureReason::kInternalError);
     }
     const int64_t value = FinishTask(*task);
+    if (LogListening()) {
+        if (task->succeeded) {
+            LogF("download", "the task ended: complete, %lld bytes in %s",
+                 static_cast<long long>(value), task->localPath.c_str());
+        } else {
+            std::lock_guard lock(task->failureMutex);
+            LogF("download", "the task ended: failed: %s", FailureText(task->failure).c_str());
+        }
+    }
     {
         std::lock_guard lock(task->queueMutex);
         task->queue.clear();
@@ -256,6 +268,11 @@ bool Download::AddTask(const DownloadRequest& request, std::shared_ptr<DownloadL
     task->currentAddress = address;
     task->referer = s.referer.empty() ? DefaultReferer(address) : s.referer;
     task->slot = slot_;
+    if (LogListening()) {
+        LogF("download", "task: %s into %s, %d connection(s)%s%s", AddressForLog(address).c_str(),
+             s.localPath.c_str(), s.connections, s.proxy.empty() ? "" : ", through the proxy ",
+             s.proxy.c_str());
+    }
 
     TaskMessage start{TaskMessage::Kind::kStartConnections};
     start.count = 1;

@@ -1,6 +1,7 @@
-// tavelo-download URL FILE [--connections N] [--limit BYTES_PER_SECOND]:
-// fetches one file with the engine; exit code 0 only after a complete
-// download, otherwise a line that says why. SIGINT and SIGTERM stop the task,
+// tavelo-download URL FILE [--connections N] [--limit BYTES_PER_SECOND]
+// [--verbose]: fetches one file with the engine; exit code 0 only after a
+// complete download, otherwise a line that says why. --verbose writes the
+// engine's log (requests, retries, failures) to standard error. SIGINT and SIGTERM stop the task,
 // which deletes the file; the process ends within a second whatever the
 // engine's threads are blocked in.
 #include <pthread.h>
@@ -20,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/log.h"
 #include "net/address.h"
 #include "download/auto_rename.h"
 #include "download/download.h"
@@ -61,7 +63,8 @@ class EndListener final : public DownloadListener {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: tavelo-download URL FILE [--connections N] [--limit BYTES_PER_SECOND]\n");
+                 "usage: tavelo-download URL FILE [--connections N] [--limit BYTES_PER_SECOND] "
+                 "[--verbose]\n");
     return 2;
 }
 
@@ -121,18 +124,23 @@ const char* RefusalText(const std::string& address, const std::string& localPath
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc % 2 == 0) return Usage();
+    if (argc < 3) return Usage();
     long connections = 1;
     long limit = 0;
-    for (int i = 3; i < argc; i += 2) {
-        if (std::strcmp(argv[i], "--connections") == 0) {
-            if (!ParseNumber(argv[i + 1], 1, 64, connections)) return Usage();
-        } else if (std::strcmp(argv[i], "--limit") == 0) {
-            if (!ParseNumber(argv[i + 1], 0, INT32_MAX, limit)) return Usage();
+    bool verbose = false;
+    for (int i = 3; i < argc; ++i) {
+        const bool valued = i + 1 < argc;
+        if (std::strcmp(argv[i], "--verbose") == 0) {
+            verbose = true;
+        } else if (std::strcmp(argv[i], "--connections") == 0 && valued) {
+            if (!ParseNumber(argv[++i], 1, 64, connections)) return Usage();
+        } else if (std::strcmp(argv[i], "--limit") == 0 && valued) {
+            if (!ParseNumber(argv[++i], 0, INT32_MAX, limit)) return Usage();
         } else {
             return Usage();
         }
     }
+    LogToStandardError(verbose);
     DownloadRequest request;
     SetTaskDefaults(request);
     request.address = argv[1];

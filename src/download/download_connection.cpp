@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/log.h"
 #include "download/connection_retry.h"
 #include "download/connection_wire.h"
 #include "download/download_task.h"
@@ -55,7 +56,7 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     if (used == 0) return;
     if (!task.file.Reserve(bufferStart, used)) {
         // A full disk: a file error, which ends the task as a failure.
-        task.Log(3, "no room on the disk for the file");
+        task.Log("no room on the disk for the file");
         task.FailWith(FailureReason::kDiskFull);
         used = 0;
         return;
@@ -230,7 +231,7 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
 bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& target,
                int& attempts) {
     if (task.address.scheme != Scheme::kHttp) {
-        task.Log(3, "only HTTP downloads are supported");
+        task.Log("only HTTP downloads are supported");
         return task.SetFailure(FailureReason::kUnsupportedAddress);
     }
     int redirects = 0;
@@ -255,6 +256,8 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
         }
         if (IsBusy(reply.status) && reply.retryAfter && *reply.retryAfter <= kRetryAfterCap &&
             ++statusTries <= kStatusRetries) {
+            LogF("download", "status %d: asking again in %d s (%d of %d)", reply.status,
+                 *reply.retryAfter, statusTries, kStatusRetries);
             if (!SleepUnlessStopped(task, Clock::now() + std::chrono::seconds(*reply.retryAfter)))
                 return false;
             continue;
@@ -272,7 +275,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
         } else {
             // A range to a request without one: the size is the range's total.
             if (!RangeReplyFits(reply, 0, 0)) {
-                task.Log(3, "a 206 without a usable Content-Range");
+                task.Log("a 206 without a usable Content-Range");
                 return task.SetFailure(FailureReason::kBadRange);
             }
             total = *reply.rangeTotal;
@@ -419,6 +422,7 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 if (reused && !freshFailed) {
                     // A kept-alive socket may be closed by the server between
                     // requests: ask again at once on a new one.
+                    task.Log("no reply on a kept-alive socket: asking again on a new one");
                     freshFailed = true;
                     continue;
                 }
@@ -481,6 +485,8 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
             case Body::kStalled:
                 // Silence inside a reply: ask again for the rest at once, and
                 // give the next silence longer.
+                LogF("download", "no data for %lld ms within a reply: asking again",
+                     static_cast<long long>(stallNs / 1'000'000));
                 wire.Close();
                 stallNs = std::min<int64_t>(
                     stallNs * 2, static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000);
@@ -492,6 +498,8 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 if (gotBytes) {
                     // A reply cut short after some of its body: ask again
                     // for the rest at once.
+                    LogF("download", "a reply cut after %lld bytes: asking again for the rest",
+                         static_cast<long long>(wire.replyBytes));
                     attempts = 0;
                     std::lock_guard lock(task.partsMutex);
                     task.rangedCuts = 0;
@@ -501,6 +509,7 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                     // Cut right after its header: asked again at once; when
                     // ranged replies keep doing that, one plain reply reads
                     // the file instead.
+                    task.Log("a ranged reply cut after its header: asking again");
                     {
                         std::lock_guard lock(task.partsMutex);
                         if (++task.rangedCuts >= kRangedCutsBeforePlain) task.plainOnly = true;

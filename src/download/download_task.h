@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -112,8 +113,9 @@ struct DownloadTask {
     void PostConnection(const ConnectionEvent& event);
     // Queued for the listener: the total size is known.
     void PostTotalSize(int64_t size);
-    // A line of the engine's log; level 0 information, 3 a failure.
-    void Log(int level, const std::string& line) const;
+    // A line of the program's log, area "download". Never a password or a
+    // body: addresses go through AddressForLog.
+    void Log(std::string_view line) const;
     // Tells the task thread to end the task; never allocates.
     void RequestFinish();
     // The task cannot succeed any more: every connection stops, and the task

@@ -16,14 +16,14 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
         if (answer == FileExistsAnswer::kFreeName) {
             auto free = FreeName(wanted, LocalFileExists);
             if (!free) {
-                task.Log(3, "no free file name");
+                task.Log("no free file name");
                 return task.SetFailure(FailureReason::kNoFreeName);
             }
             task.localPath = std::move(*free);
         } else if (answer == FileExistsAnswer::kUsePath) {
             // The path must fit where the old record's buffer held it.
             if (path.size() >= kLocalPathBuffer) {
-                task.Log(3, "the rewritten path is longer than 259 bytes");
+                task.Log("the rewritten path is longer than 259 bytes");
                 return task.SetFailure(FailureReason::kCannotCreateFile);
             }
             task.localPath = std::move(path);
@@ -33,7 +33,7 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
     }
     std::lock_guard lock(task.partsMutex);
     if (!task.file.Create(task.localPath, total)) {
-        task.Log(3, "cannot create " + task.localPath);
+        task.Log("cannot create " + task.localPath);
         return task.SetFailure(task.file.LastCreateFailedForRoom()
                                    ? FailureReason::kDiskFull
                                    : FailureReason::kCannotCreateFile);

@@ -76,7 +76,7 @@ bool TakeWork(DownloadTask& task, Connection& connection, const Wire& wire, Rate
         view.silentAfter = static_cast<double>(StallNs(task)) / 2e9;
         const Taken taken = TakePart(task.parts, view);
         part = taken.part;
-        if (taken.race) task.Log(0, "racing a slow connection for the end of its part");
+        if (taken.race) task.Log("racing a slow connection for the end of its part");
     }
     if (part < 0) return false;
     connection.part = part;

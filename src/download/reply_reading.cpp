@@ -9,6 +9,11 @@ namespace engine {
 
 namespace {
 
+// The first line of a reply header.
+std::string_view StatusLine(std::string_view header) {
+    return header.substr(0, header.find_first_of("\r\n"));
+}
+
 // Interim replies (100 Continue, 103 Early Hints) read before the final one.
 constexpr int kMaxInterimReplies = 16;
 
@@ -39,21 +44,21 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
         const std::string_view held = std::string_view(wire.data).substr(wire.used);
         if (!held.empty()) {
             if (ClassifyReplyStart(held) == ReplyStart::kNotHttp) {
-                task.Log(3, "the reply is not HTTP");
+                task.Log("the reply is not HTTP");
                 return Opened::kNotHttp;
             }
             headerLength = ReplyHeaderLength(held);
             if (headerLength == 0 ? held.size() > kReplyHeaderLimit
                                   : headerLength > kReplyHeaderLimit) {
-                task.Log(3, "reply header too long");
+                task.Log("reply header too long");
                 return Opened::kTooLong;
             }
             if (headerLength != 0 && IsInterimReply(held.substr(0, headerLength))) {
                 if (++interim > kMaxInterimReplies) {
-                    task.Log(3, "too many interim replies");
+                    task.Log("too many interim replies");
                     return Opened::kTooLong;
                 }
-                task.Log(2, std::string(held.substr(0, headerLength)));
+                task.Log("interim reply: " + std::string(StatusLine(held)));
                 wire.used += headerLength;
                 headerLength = 0;
                 continue;
@@ -70,18 +75,18 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
         wire.data.append(chunk, static_cast<std::size_t>(n));
     }
     const std::string_view header = std::string_view(wire.data).substr(wire.used, headerLength);
-    task.Log(2, std::string(header));
+    task.Log("reply: " + std::string(StatusLine(header)));
     auto parsed = ParseReplyHeader(header);
     wire.used += headerLength;
     if (!parsed) {
-        task.Log(3, "malformed status line");
+        task.Log("malformed status line");
         return Opened::kNotHttp;
     }
     reply = std::move(*parsed);
     // The engine reads bodies as plain bytes: a framed body or lengths that
     // disagree would put foreign bytes into the file or cut it.
     if (reply.transferEncoding || reply.lengthInvalid) {
-        task.Log(3, "a body framed by Transfer-Encoding, or Content-Length lines that disagree");
+        task.Log("a body framed by Transfer-Encoding, or Content-Length lines that disagree");
         return Opened::kBadFraming;
     }
     if (wire.timing) {
@@ -118,7 +123,7 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         // Bytes from anywhere else, or of another version of the file, would
         // land in the file as if they belonged there.
         if (!RangeReplyFits(reply, asked.from, total)) {
-            task.Log(3, "Content-Range does not match the requested range of this file");
+            task.Log("Content-Range does not match the requested range of this file");
             if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
                 FailFileChanged(task);  // another size: another file
             } else {

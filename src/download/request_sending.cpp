@@ -1,5 +1,7 @@
 #include "download/request_sending.h"
 
+#include "base/log.h"
+#include "net/address.h"
 #include "net/location_resolve.h"
 #include "net/redirect_rules.h"
 
@@ -11,7 +13,7 @@ namespace {
 bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& location) {
     const auto resolved = ResolveLocation(target.address, location, kDownloadRedirects);
     if (!resolved) {
-        task.Log(3, "unusable Location");
+        task.Log("unusable Location");
         return task.SetFailure(FailureReason::kBadRedirect);
     }
     auto parts = SplitAddress(*resolved);
@@ -38,7 +40,8 @@ Target BaseTarget(DownloadTask& task) {
 bool Connect(DownloadTask& task, Wire& wire, const Target& target) {
     wire.Close();
     if (!wire.socket.Connect(target.host, target.port, task.request.connectTimeoutMs, task.stop)) {
-        task.Log(3, "connect failed: " + target.host + ":" + std::to_string(target.port));
+        task.Log("connect failed: " + target.host + ":" + std::to_string(target.port) + ": " +
+                 FailureText(TaskFailure{ReasonOf(wire.socket.Failure())}));
         return false;
     }
     return true;
@@ -58,7 +61,16 @@ bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
         wire.timing = true;
     }
     wire.asked.push_back(asked);
-    task.Log(1, request);
+    if (LogListening()) {
+        // The request line and the range, never the whole header block.
+        const std::string_view line = std::string_view(request).substr(0, request.find("\r\n"));
+        std::string shown = "request: " + AddressForLog(line);
+        if (asked.Ranged()) {
+            shown += ", Range: bytes=" + std::to_string(asked.from) + "-";
+            if (asked.to > 0) shown += std::to_string(asked.to - 1);
+        }
+        task.Log(shown);
+    }
     return true;
 }
 
