@@ -89,7 +89,7 @@ void DownloadTask::Fail() {
 }
 
 void DownloadTask::FailWith(FailureReason reason, int status) {
-    if (LogListening()) Log("the task fails: " + FailureText(TaskFailure{reason, status}));
+    LogFailure("the task fails: ", TaskFailure{reason, status});
     {
         std::lock_guard lock(failureMutex);
         if (!failed) failure = TaskFailure{reason, status};
@@ -99,8 +99,8 @@ void DownloadTask::FailWith(FailureReason reason, int status) {
 }
 
 bool DownloadTask::SetFailure(FailureReason reason, int status) {
-    if (LogListening() && reason != FailureReason::kStopped)
-        Log("cannot go on: " + FailureText(TaskFailure{reason, status}));
+    if (reason != FailureReason::kStopped)
+        LogFailure("cannot go on: ", TaskFailure{reason, status});
     std::lock_guard lock(failureMutex);
     if (failure.reason == FailureReason::kNone) failure = TaskFailure{reason, status};
     return false;
@@ -108,6 +108,14 @@ bool DownloadTask::SetFailure(FailureReason reason, int status) {
 
 void DownloadTask::Log(std::string_view line) const {
     ::Log("download", line);
+}
+
+void DownloadTask::LogFailure(const char* what, const TaskFailure& reason) const noexcept {
+    try {
+        if (LogListening()) Log(what + FailureText(reason));
+    } catch (...) {
+        // Also on the way out of a failed allocation: the line is lost.
+    }
 }
 
 void StartConnections(DownloadTask& task, int count, bool first) {
@@ -188,14 +196,12 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
         task->FailWith(FailureReason::kInternalError);
     }
     const int64_t value = FinishTask(*task);
-    if (LogListening()) {
-        if (task->succeeded) {
-            LogF("download", "the task ended: complete, %lld bytes in %s",
-                 static_cast<long long>(value), task->localPath.c_str());
-        } else {
-            std::lock_guard lock(task->failureMutex);
-            LogF("download", "the task ended: failed: %s", FailureText(task->failure).c_str());
-        }
+    if (task->succeeded) {
+        LogF("download", "the task ended: complete, %lld bytes in %s",
+             static_cast<long long>(value), task->localPath.c_str());
+    } else {
+        std::lock_guard lock(task->failureMutex);
+        task->LogFailure("the task ended: failed: ", task->failure);
     }
     {
         std::lock_guard lock(task->queueMutex);

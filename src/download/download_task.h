@@ -116,6 +116,8 @@ struct DownloadTask {
     // A line of the program's log, area "download". Never a password or a
     // body: addresses go through AddressForLog.
     void Log(std::string_view line) const;
+    // what and the reason's text; never throws (it runs in failure paths).
+    void LogFailure(const char* what, const TaskFailure& reason) const noexcept;
     // Tells the task thread to end the task; never allocates.
     void RequestFinish();
     // The task cannot succeed any more: every connection stops, and the task

@@ -543,8 +543,9 @@ TEST_F(DownloadTest, AFullDiskIsAFileErrorWithoutAFile) {
 }
 
 TEST_F(DownloadTest, AnExceptionInATaskOrConnectionThreadFailsTheTask) {
-    // The n-th allocation on the engine's threads fails: wherever it lands,
-    // the task ends through kTaskEnded as a failure and leaves no file.
+    // The n-th allocation on the engine's threads fails: wherever it lands
+    // but in a log line, the task ends through OnTaskEnded as a failure and
+    // leaves no file.
     int fired = 0;
     for (int n : {1, 2, 3, 4, 5, 7, 10, 15, 20, 30, 50, 80, 120, 200}) {
         SetUp();
@@ -556,13 +557,16 @@ TEST_F(DownloadTest, AnExceptionInATaskOrConnectionThreadFailsTheTask) {
         WaitUntilIdle();
         const bool failed = allocation_cap::Fired();
         allocation_cap::FailNthForeignAllocation(0);
-        if (failed) {
+        if (failed && !recorder->succeeded) {
             ++fired;
-            EXPECT_FALSE(recorder->succeeded) << n;
             EXPECT_NE(recorder->failure.reason, FailureReason::kNone) << n;
             EXPECT_FALSE(LocalFileExists(local)) << n;
         } else {
+            // Not fired, or fired inside a log line, which is lost by design
+            // (the debugger's sink always listens on Windows): a whole file.
             EXPECT_TRUE(recorder->succeeded) << n;
+            EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(ReadFile(ServedFile("random_1m.bin"))))
+                << n;
         }
         RemoveLocalFile(local);
     }
