@@ -64,7 +64,18 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
              (1 / holder + 1 / taker);
     }
     cut.at = std::clamp(static_cast<int64_t>(std::ceil(at)), p.position, p.end);
-    if (p.end - cut.at < kSmallestPiece && !(stalled && cut.at < p.end)) return {};
+    if (p.end - cut.at < kSmallestPiece) {
+        // Too little to cut, but a far slower holder would still take long
+        // over it (one cut at an estimate made before it slowed leaves such
+        // a rest): its whole rest is raced.
+        const double alone = static_cast<double>(remaining) / holder;
+        const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
+        if (holder * kRaceSlower >= taker || alone - instead <= kRaceGainAtLeast) return {};
+        cut.at = p.position;
+        cut.gain = alone - instead;
+        cut.race = true;
+        return cut;
+    }
     const double alone = holder > 0 ? static_cast<double>(remaining) / holder : 1e9;
     const double together = view.firstByteDelay + static_cast<double>(p.end - cut.at) / taker;
     cut.gain = alone - together;

@@ -320,6 +320,17 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     ASSERT_EQ(taken.part, 2);
     EXPECT_TRUE(taken.race);
     EXPECT_LT(parts[2].start, 1000100);
+    // A holder at 200 B/s with 8 KB left (less than a piece of its own): the
+    // whole rest is raced rather than waited on for 40 s.
+    parts = HeldPair(1991872, 2000000, 200, view.nowNs);
+    taken = TakePart(parts, view);
+    ASSERT_EQ(taken.part, 2);
+    EXPECT_TRUE(taken.race);
+    EXPECT_EQ(parts[2].start, 1991872);
+    EXPECT_TRUE(parts[1].Complete());
+    // The same rest at 1 MB/s ends before a taker would gain much.
+    parts = HeldPair(1991872, 2000000, 1e6, view.nowNs);
+    EXPECT_EQ(TakePart(parts, view).part, -1);
     // A silent holder gives up everything from its position.
     parts = HeldPair(1000000, 2000000, 10e6, view.nowNs - 2'000'000'000);
     taken = TakePart(parts, view);

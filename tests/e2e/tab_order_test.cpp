@@ -39,6 +39,7 @@ class TabOrderTest : public LoopbackProgramTest {
     // The store texts, as another process reads them.
     std::vector<std::wstring> StoreTexts(const std::vector<HWND>& stores) {
         std::vector<std::wstring> texts;
+        texts.reserve(stores.size());
         for (HWND s : stores) texts.push_back(TextOf(s));
         return texts;
     }
@@ -126,8 +127,8 @@ TEST_F(TabOrderTest, MainWindowGoesRoundLinkBoxAndBrowserAndThePromptsButtons) {
     ASSERT_TRUE(ControlFound(prompt, "the update prompt"));
     ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(prompt) != FALSE; }));
     // The prompt's buttons, 否 then 是 as the table creates them.
-    const HWND no = FindChildAt(prompt, {224, 96, 96, 24});
-    const HWND yes = FindChildAt(prompt, {40, 96, 96, 24});
+    const HWND no = FindChildAt(prompt, DesignedPlace(main_window::kWindow, "按钮2"));
+    const HWND yes = FindChildAt(prompt, DesignedPlace(main_window::kWindow, "按钮1"));
     ASSERT_TRUE(ControlFound(no, "the button 否"));
     ASSERT_TRUE(ControlFound(yes, "the button 是"));
     std::vector<HWND> stores;
@@ -147,10 +148,10 @@ TEST_F(TabOrderTest, MainWindowGoesRoundLinkBoxAndBrowserAndThePromptsButtons) {
     ASSERT_TRUE(WaitUntil([&] { return FocusIn(main, linkBox); }));
     const std::pair<HWND, const char*> round[] = {
         {browser, "browser"}, {no, "否"}, {yes, "是"}, {linkBox, "link box"}};
-    for (const auto& [expected, name] : round) {
+    for (const auto& step : round) {
         PressKey(VK_TAB);
-        EXPECT_TRUE(WaitUntil([&] { return FocusIn(main, expected); }, 3000))
-            << "Tab should reach the " << name << ", reached " << NameOf(main, names);
+        EXPECT_TRUE(WaitUntil([&] { return FocusIn(main, step.first); }, 3000))
+            << "Tab should reach the " << step.second << ", reached " << NameOf(main, names);
     }
     PressShifted(VK_TAB);
     EXPECT_TRUE(WaitUntil([&] { return FocusIn(main, yes); }, 3000)) << NameOf(main, names);
