@@ -21,7 +21,7 @@ build="$repo/build/bench-download"
 [ -f "$build/CMakeCache.txt" ] ||
   cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTAVELO_WERROR=ON >/dev/null
 cmake --build "$build" --target tavelo-download -j"$(nproc)" >/dev/null
-tavelo="$build/src/update/download/tavelo-download"
+tavelo="$build/src/download/tavelo-download"
 
 work=$(mktemp -d /dev/shm/tavelo-bench.XXXXXX)
 nginx_pid=""

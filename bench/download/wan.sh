@@ -37,7 +37,7 @@ update100|50|0|0|/|update.bin|1.5 MB at RTT 100 ms|5
 update300|150|0|0|/|update.bin|1.5 MB at RTT 300 ms|15'
 
 runs=5 only="" quick=0 timeout_s=120 cc=bbr out_file="" log_file="" list=0
-tavelo=${TAVELO_DOWNLOAD:-$repo/build/native/src/update/download/tavelo-download}
+tavelo=${TAVELO_DOWNLOAD:-$repo/build/native/src/download/tavelo-download}
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift ;;

@@ -6,19 +6,19 @@
 #include "update/update_window.h"
 
 Download* downloader = nullptr;
-TaskSettings* updateTask = nullptr;
+DownloadRequest* updateTask = nullptr;
 
 namespace {
 
 std::unique_ptr<Download> g_downloader;
-std::unique_ptr<TaskSettings> g_updateTask;
+std::unique_ptr<DownloadRequest> g_updateTask;
 std::unique_ptr<SubclassRegistry> g_subclassRegistry;
 
 }  // namespace
 
 void InitGlobals() {
     g_downloader = std::make_unique<Download>();
-    g_updateTask = std::make_unique<TaskSettings>();
+    g_updateTask = std::make_unique<DownloadRequest>();
     SetTaskDefaults(*g_updateTask);
     g_subclassRegistry = std::make_unique<SubclassRegistry>();
     downloader = g_downloader.get();
@@ -28,7 +28,7 @@ void InitGlobals() {
 
 void OnProgramExit() {
     // A running task is stopped; the replaced window procedures stay.
-    if (g_downloader) Release(*g_downloader);
+    if (g_downloader) g_downloader->Release();
     downloader = nullptr;
     g_downloader.reset();
     updateTask = nullptr;

@@ -22,10 +22,10 @@ int64_t TruncateToInt64(double value) {
 
 }  // namespace
 
-int32_t ProgressPosition(int32_t doneLength, double updateFileSize) {
+int32_t ProgressPosition(int64_t doneLength, int64_t updateFileSize) {
     // Dividing by a zero size gives no finite quotient; skip the division.
     if (updateFileSize == 0) return 0;
-    double percent = static_cast<double>(doneLength) / updateFileSize * 100;
+    double percent = static_cast<double>(doneLength) / static_cast<double>(updateFileSize) * 100;
     int64_t whole = TruncateToInt64(RoundHalfAwayFromZero(percent));
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }

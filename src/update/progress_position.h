@@ -7,4 +7,4 @@
 // floating-point error), truncated to 64 bits, of which the low 32 bits are
 // the result. 0 while the size is unknown (0). Not limited to 0..100: the bar
 // does that itself.
-int32_t ProgressPosition(int32_t doneLength, double updateFileSize);
+int32_t ProgressPosition(int64_t doneLength, int64_t updateFileSize);

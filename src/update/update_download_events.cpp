@@ -1,25 +1,21 @@
 #include "update/update_download_events.h"
 
-#include "update/download/download.h"
+void UpdateDownloadListener::OnTotalSize(int64_t total, const std::string&) {
+    fileSize_.store(total);
+}
 
-int32_t HandleUpdateDownloadEvent(UpdateSurroundings& around, std::atomic<double>& fileSize,
-                                  DownloadEvent event, int32_t value, intptr_t task) {
-    if (event == DownloadEvent::kTotalSize) {
-        fileSize.store(static_cast<double>(value));
-    } else if (event == DownloadEvent::kTaskEnded) {
-        // A task stopped because the program ends says nothing.
-        if (around.ProgramIsEnding()) return 0;
-        if (TaskSucceeded(task)) {
-            const Text path = TaskLocalPath(task);
-            if (around.IsProgramFile(path)) {
-                around.Install();
-                return 0;
-            }
-            // A complete file that is no 32-bit Windows program (an error page
-            // served with 200, a captive portal's page) is a failed download.
-            around.RemoveFile(path);
+void UpdateDownloadListener::OnTaskEnded(const TaskEnd& end) {
+    // A task stopped because the program ends says nothing.
+    if (around_.ProgramIsEnding()) return;
+    if (end.succeeded) {
+        const Text path(end.localPath);
+        if (around_.IsProgramFile(path)) {
+            around_.Install();
+            return;
         }
-        around.ReportFailure();
+        // A complete file that is no 32-bit Windows program (an error page
+        // served with 200, a captive portal's page) is a failed download.
+        around_.RemoveFile(path);
     }
-    return 0;
+    around_.ReportFailure();
 }

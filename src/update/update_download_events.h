@@ -1,5 +1,5 @@
-// The update's routine for its download's events. It runs on the download's
-// task thread, so it reaches the program only through UpdateSurroundings,
+// The update's listener for its download. It runs on the download's task
+// thread, so it reaches the program only through UpdateSurroundings,
 // whose members must be safe on that thread; the Windows build gives them over
 // the runtime, a native test its own.
 #pragma once
@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "download/download_listener.h"
 #include "text/text.h"
-#include "update/download/task_param.h"
 
 class UpdateSurroundings {
   public:
@@ -28,8 +28,18 @@ class UpdateSurroundings {
     ~UpdateSurroundings() = default;
 };
 
-// kTotalSize stores the size into fileSize; kTaskEnded installs a complete
+// The total size is stored into fileSize; the task's end installs a complete
 // program file or reports the failure, and says nothing once the program
-// ends. Returns the answer to the engine (always 0).
-int32_t HandleUpdateDownloadEvent(UpdateSurroundings& around, std::atomic<double>& fileSize,
-                                  DownloadEvent event, int32_t value, intptr_t task);
+// ends. An existing file gets the next free name. Both references must outlive
+// the task (the task holds the listener until its end).
+class UpdateDownloadListener final : public DownloadListener {
+  public:
+    UpdateDownloadListener(UpdateSurroundings& around, std::atomic<int64_t>& fileSize)
+        : around_(around), fileSize_(fileSize) {}
+    void OnTotalSize(int64_t total, const std::string& localPath) override;
+    void OnTaskEnded(const TaskEnd& end) override;
+
+  private:
+    UpdateSurroundings& around_;
+    std::atomic<int64_t>& fileSize_;
+};

@@ -5,18 +5,16 @@
 #include <atomic>
 #include <cstdint>
 
-#include "update/download/download.h"
-#include "update/download/task_settings.h"
+#include "download/download.h"
+#include "download/download_request.h"
 
 // The globals of the update, created by InitGlobals and released by the exit hook.
 extern Download* downloader;
-extern TaskSettings* updateTask;
+extern DownloadRequest* updateTask;
 // The update file's size as the download reported it; written by the task
 // thread, read by the timer.
-extern std::atomic<double> updateFileSize;
+extern std::atomic<int64_t> updateFileSize;
 
 void UpdateWindowCreated();
 void ProgressTick();
-// The download's event routine: runs on the task thread (update_download_events.h).
-int32_t OnDownloadEvent(int32_t event, intptr_t a, int32_t value, intptr_t extra, intptr_t task);
 [[noreturn]] void RemoveSelfAndExit();

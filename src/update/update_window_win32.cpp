@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 #include "base/encoding_win32.h"
 #include "ui/runtime.h"
 #include "update/program_file_check.h"
@@ -11,9 +13,9 @@
 
 using namespace forms;
 
-std::atomic<double> updateFileSize{0.0};
+std::atomic<int64_t> updateFileSize{0};
 // One 64-bit store and load, no lock (cmpxchg8b on x86).
-static_assert(std::atomic<double>::is_always_lock_free);
+static_assert(std::atomic<int64_t>::is_always_lock_free);
 
 namespace {
 
@@ -72,30 +74,24 @@ class RuntimeSurroundings final : public UpdateSurroundings {
 
 void UpdateWindowCreated() {
     updateTask->address = UpdateAddress(ServiceHost());
-    updateTask->numbers.mode = kModeDownload;
-    updateTask->numbers.stopWait = 1000;
-    updateTask->numbers.connections = 5;
+    updateTask->stopWaitMs = 1000;
+    updateTask->connections = 5;
     updateTask->localPath = UpdateLocalPath(ProgramDirectory());
-    updateTask->numbers.connectTimeout = 5000;
-    updateTask->numbers.sendTimeout = 5000;
-    updateTask->numbers.receiveTimeout = 10000;
-    updateTask->numbers.receiveBlock = 10240;
-    updateTask->numbers.eventCallback = OnDownloadEvent;
-    TaskParam task = updateTask->View();
+    updateTask->connectTimeoutMs = 5000;
+    updateTask->sendTimeoutMs = 5000;
+    updateTask->receiveTimeoutMs = 10000;
+    updateTask->receiveBlock = 10240;
+    static RuntimeSurroundings surroundings;
     // A task that cannot start (a program directory too long for the path
     // buffer, for one) is a failed download, not a window that waits for ever.
-    if (!AddTask(*downloader, task)) ReportFailedDownload();
+    if (!downloader->AddTask(
+            *updateTask, std::make_shared<UpdateDownloadListener>(surroundings, updateFileSize)))
+        ReportFailedDownload();
 }
 
 void ProgressTick() {
     SetProperty(UpdateWindow::进度条1, prop::kProgressPosition,
-                ProgressPosition(DoneLength(*downloader), updateFileSize.load()));
-}
-
-int32_t OnDownloadEvent(int32_t event, intptr_t, int32_t value, intptr_t, intptr_t task) {
-    static RuntimeSurroundings surroundings;
-    return HandleUpdateDownloadEvent(surroundings, updateFileSize,
-                                     static_cast<DownloadEvent>(event), value, task);
+                ProgressPosition(downloader->DoneLength(), updateFileSize.load()));
 }
 
 void RemoveSelfAndExit() {

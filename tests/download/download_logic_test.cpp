@@ -6,12 +6,12 @@
 #include <set>
 
 #include "sha256.h"
-#include "update/download/auto_rename.h"
-#include "update/download/http_request.h"
-#include "update/download/file_version.h"
-#include "update/download/part_plan.h"
-#include "update/download/part_schedule.h"
-#include "update/download/task_settings.h"
+#include "download/auto_rename.h"
+#include "download/http_request.h"
+#include "download/file_version.h"
+#include "download/part_plan.h"
+#include "download/part_schedule.h"
+#include "download/download_request.h"
 
 namespace {
 
@@ -372,31 +372,21 @@ TEST(AutoRename, TakesTheNextFreeNameUpToNinetyNine) {
 }
 
 TEST(TaskDefaults, AsTheProgramStarts) {
-    TaskSettings settings;
-    settings.address = "left over";
-    SetTaskDefaults(settings);
-    const TaskParam p = settings.View();
-    EXPECT_EQ(p.mode, 1);
-    EXPECT_STREQ(p.address, "");
-    EXPECT_STREQ(p.localPath, "");
-    EXPECT_STREQ(p.userName, "anonymous");
-    EXPECT_EQ(std::string(p.password).size(), 17u);
-    EXPECT_NE(std::string(p.password).find('@'), std::string::npos);
-    EXPECT_EQ(p.connections, 1);
-    EXPECT_EQ(p.speedLimit, 0);
-    EXPECT_EQ(p.connectTimeout, 20000);
-    EXPECT_EQ(p.sendTimeout, 20000);
-    EXPECT_EQ(p.receiveTimeout, 20000);
-    EXPECT_EQ(p.stopWait, 1000);
-    EXPECT_EQ(p.receiveBlock, 20480);
-    EXPECT_EQ(p.sendBlock, 1024);
-    EXPECT_EQ(p.logCallback, nullptr);
-    EXPECT_EQ(p.eventCallback, nullptr);
-    EXPECT_STREQ(p.ftpUploadName, "");
-    EXPECT_EQ(p.ftpTransferType, 1);
-    EXPECT_STREQ(p.binaryExtensions, ".exe|.rar|.zip|.gif|.jpg|.mp3|.rm");
-    EXPECT_STREQ(p.proxy, "");
-    EXPECT_STREQ(p.referer, "");
+    DownloadRequest r;
+    r.address = "left over";
+    r.speedLimit = 5;
+    SetTaskDefaults(r);
+    EXPECT_EQ(r.address, "");
+    EXPECT_EQ(r.localPath, "");
+    EXPECT_EQ(r.connections, 1);
+    EXPECT_EQ(r.speedLimit, 0);
+    EXPECT_EQ(r.connectTimeoutMs, 20000);
+    EXPECT_EQ(r.sendTimeoutMs, 20000);
+    EXPECT_EQ(r.receiveTimeoutMs, 20000);
+    EXPECT_EQ(r.stopWaitMs, 1000);
+    EXPECT_EQ(r.receiveBlock, 20480);
+    EXPECT_EQ(r.proxy, "");
+    EXPECT_EQ(r.referer, "");
 }
 
 TEST(Sha256, KnownDigests) {

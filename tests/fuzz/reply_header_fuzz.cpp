@@ -8,7 +8,7 @@
 #include "net/address.h"
 #include "net/location_resolve.h"
 #include "net/redirect_rules.h"
-#include "update/download/http_request.h"
+#include "download/http_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view received(reinterpret_cast<const char*>(data), size);

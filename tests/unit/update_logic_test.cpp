@@ -26,10 +26,9 @@ TEST(IsNewerVersion, PlainByteOrderAgainstTheOwnVersion) {
 }
 
 TEST(ProgressPosition, RoundedPercentage) {
-    const double kNaN = std::numeric_limits<double>::quiet_NaN();
     struct Case {
-        int32_t done;
-        double size;
+        int64_t done;
+        int64_t size;
         int32_t position;
     } cases[] = {
         {335, 1000, 34},
@@ -42,7 +41,6 @@ TEST(ProgressPosition, RoundedPercentage) {
         {0, 0, 0},
         {500, 0, 0},
         {-500, 0, 0},
-        {500, kNaN, 0},
         // Exact halves round up.
         {5, 1000, 1},
         {1, 8, 13},
@@ -54,6 +52,9 @@ TEST(ProgressPosition, RoundedPercentage) {
         {335, -1000, -34},
         // Only the low 32 bits of 214748364700 are kept.
         {std::numeric_limits<int32_t>::max(), 1, -100},
+        // Sizes beyond 32 bits.
+        {int64_t{3} << 32, int64_t{6} << 32, 50},
+        {(int64_t{1} << 40) - 1, int64_t{1} << 40, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ProgressPosition(c.done, c.size), c.position) << c.done << " of " << c.size;

@@ -1,5 +1,5 @@
 // The seam between the download's task thread and the user-interface thread:
-// the update's event routine runs on a real download's task thread while
+// the update's listener runs on a real download's task thread while
 // another thread runs the end of the program as the runtime does (the end's
 // flag, the exit hook's Release, the post target closed). Under
 // ThreadSanitizer a plain flag or target here is a reported race.
@@ -20,8 +20,8 @@
 #include <gtest/gtest.h>
 
 #include "ui/ui_thread_seam.h"
-#include "update/download/download.h"
-#include "update/download/task_settings.h"
+#include "download/download.h"
+#include "download/download_request.h"
 #include "update/update_download_events.h"
 
 namespace {
@@ -41,25 +41,18 @@ uint16_t RefusedPort() {
     return port;
 }
 
-// The user-interface thread's queue, as far as the seam reaches it. The
-// target goes once Close has returned: a post after that is counted late.
-std::atomic<int> postsReceived{0};
-std::atomic<bool> targetGone{false};
-std::atomic<int> latePosts{0};
-bool ReceivePost(void*, std::unique_ptr<UiRoutine>& routine) {
-    ++postsReceived;
-    if (targetGone.load()) ++latePosts;
-    routine.reset();  // taken, as the queue would
-    return true;
-}
 void CloseUpdateWindow() {}
 
-// One download and one end of the program.
+// One download and one end of the program; also the user-interface thread's
+// queue, as far as the seam reaches it. The target goes once Close has
+// returned: a post after that is counted late.
 struct Round final : UpdateSurroundings {
     UiThreadSeam seam;
-    std::atomic<double> fileSize{0.0};
+    std::atomic<int64_t> fileSize{0};
     mutable std::atomic<int> endingSeen{0};
     std::atomic<int> installs{0}, failures{0}, refusedPosts{0};
+    std::atomic<int> postsReceived{0}, latePosts{0};
+    std::atomic<bool> targetGone{false};
 
     std::mutex mutex;
     std::condition_variable signal;
@@ -77,22 +70,35 @@ struct Round final : UpdateSurroundings {
         ++failures;
         if (!seam.Post(CloseUpdateWindow)) ++refusedPosts;
     }
+    // The seam's target is the round itself.
+    void OpenSeam() { seam.Open(this, ReceivePost); }
+    static bool ReceivePost(void* target, std::unique_ptr<UiRoutine>& routine) {
+        Round& round = *static_cast<Round*>(target);
+        ++round.postsReceived;
+        if (round.targetGone.load()) ++round.latePosts;
+        routine.reset();  // taken, as the queue would
+        return true;
+    }
 };
 
-// The engine's routines take no context: the round in progress.
-std::atomic<Round*> current{nullptr};
-
-int32_t OnEvent(int32_t event, intptr_t, int32_t value, intptr_t, intptr_t task) {
-    Round& round = *current.load();
-    const int32_t answer = HandleUpdateDownloadEvent(
-        round, round.fileSize, static_cast<DownloadEvent>(event), value, task);
-    if (static_cast<DownloadEvent>(event) == DownloadEvent::kTaskEnded) {
-        std::lock_guard lock(round.mutex);
-        ++round.tasksEnded;
-        round.signal.notify_all();
+// The update's listener, and the count of the task ends it has seen.
+class RoundListener final : public DownloadListener {
+  public:
+    explicit RoundListener(Round& round) : round_(round), update_(round, round.fileSize) {}
+    void OnTotalSize(int64_t total, const std::string& localPath) override {
+        update_.OnTotalSize(total, localPath);
     }
-    return answer;
-}
+    void OnTaskEnded(const TaskEnd& end) override {
+        update_.OnTaskEnded(end);
+        std::lock_guard lock(round_.mutex);
+        ++round_.tasksEnded;
+        round_.signal.notify_all();
+    }
+
+  private:
+    Round& round_;
+    UpdateDownloadListener update_;
+};
 
 }  // namespace
 
@@ -113,22 +119,17 @@ TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
         const bool endAfterTheTask = delayMs == kLastDelayMs;
         SCOPED_TRACE("end after " + std::to_string(delayMs) + " ms");
         Round round;
-        current = &round;
-        postsReceived = 0;
         int postsAtClose = -1;
         Download download;
         download.SetRetryPolicy(3, onlyReleaseEnds ? 1000000 : 6);
         std::thread ui([&] {
-            static int target;
-            round.seam.Open(&target, ReceivePost);
-            TaskSettings settings;
-            SetTaskDefaults(settings);
-            settings.address = address;
-            settings.localPath = localPath;
-            settings.numbers.mode = kModeDownload;
-            settings.numbers.connections = 5;
-            settings.numbers.eventCallback = OnEvent;
-            if (!download.AddTask(settings.View())) return;
+            round.OpenSeam();
+            DownloadRequest request;
+            SetTaskDefaults(request);
+            request.address = address;
+            request.localPath = localPath;
+            request.connections = 5;
+            if (!download.AddTask(request, std::make_shared<RoundListener>(round))) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             if (endAfterTheTask) {
                 std::unique_lock lock(round.mutex);
@@ -139,7 +140,7 @@ TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
             round.seam.MarkEnding();
             download.Release();
             round.seam.Close();
-            postsAtClose = postsReceived.load();
+            postsAtClose = round.postsReceived.load();
         });
         ui.join();
         {
@@ -157,15 +158,14 @@ TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
         // Exactly one outcome: silence once the end was seen, else the report.
         EXPECT_EQ(round.endingSeen.load() + round.failures.load(), 1);
         // A post reaches the user-interface thread only while the seam is open.
-        EXPECT_EQ(postsReceived.load(), round.failures.load() - round.refusedPosts.load());
-        EXPECT_EQ(postsReceived.load(), postsAtClose);
+        EXPECT_EQ(round.postsReceived.load(), round.failures.load() - round.refusedPosts.load());
+        EXPECT_EQ(round.postsReceived.load(), postsAtClose);
         if (onlyReleaseEnds) {
             EXPECT_EQ(round.failures.load(), 0);
         }
         if (endAfterTheTask) {
             EXPECT_EQ(round.failures.load(), 1);
         }
-        current = nullptr;
     }
 }
 
@@ -177,18 +177,15 @@ TEST(UpdateSeam, ReportsFromAnotherThreadNeverReachTheGoneTarget) {
     for (int delayUs : {0, 50, 200, 1000}) {
         SCOPED_TRACE("end after " + std::to_string(delayUs) + " us");
         Round round;
-        postsReceived = 0;
-        latePosts = 0;
-        targetGone = false;
-        static int target;
-        round.seam.Open(&target, ReceivePost);
+        round.OpenSeam();
+        UpdateDownloadListener update(round, round.fileSize);
         std::atomic<bool> started{false};
         int calls = 0;
         std::thread task([&] {
             started = true;
-            // A failed task's end (no task reference: not succeeded), until the end is seen.
+            // A failed task's end, until the end is seen.
             while (round.endingSeen.load() == 0) {
-                HandleUpdateDownloadEvent(round, round.fileSize, DownloadEvent::kTaskEnded, 0, 0);
+                update.OnTaskEnded(TaskEnd{});
                 ++calls;
             }
         });
@@ -196,12 +193,12 @@ TEST(UpdateSeam, ReportsFromAnotherThreadNeverReachTheGoneTarget) {
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
         round.seam.MarkEnding();
         round.seam.Close();
-        targetGone = true;
+        round.targetGone = true;
         task.join();
-        EXPECT_EQ(latePosts.load(), 0);
+        EXPECT_EQ(round.latePosts.load(), 0);
         // Every call reported but the last, which saw the end.
         EXPECT_EQ(round.failures.load(), calls - 1);
-        EXPECT_EQ(postsReceived.load(), round.failures.load() - round.refusedPosts.load());
+        EXPECT_EQ(round.postsReceived.load(), round.failures.load() - round.refusedPosts.load());
         EXPECT_EQ(round.endingSeen.load(), 1);
     }
 }

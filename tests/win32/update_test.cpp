@@ -59,8 +59,8 @@ TEST_F(ProgramTest, ProgressBarStopsAtItsEnd) {
     ASSERT_TRUE(LoadWindow(WindowId::Main, false));
     ASSERT_TRUE(LoadWindow(WindowId::Update, false));
     struct Case {
-        int32_t done;
-        double size;
+        int64_t done;
+        int64_t size;
         int shown;
     } cases[] = {{335, 1000, 34}, {334, 1000, 33}, {1500, 1000, 100}, {10, 0, 0}};
     for (const Case& c : cases) {

@@ -1,0 +1,5 @@
+#include "download/download_request.h"
+
+void SetTaskDefaults(DownloadRequest& request) {
+    request = DownloadRequest{};
+}

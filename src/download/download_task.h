@@ -1,0 +1,143 @@
+// Inside a download task: its copies, parts, connections and queue.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "net/address.h"
+#include "download/failure_reason.h"
+#include "download/file_version.h"
+#include "download/mapped_file.h"
+#include "download/pacing.h"
+#include "download/part_plan.h"
+#include "download/download_listener.h"
+#include "download/download_request.h"
+
+struct DownloadTask;
+
+// What the Download object and its task share: the reference to the task.
+struct DownloadSlot {
+    std::mutex mutex;
+    std::shared_ptr<DownloadTask> task;
+};
+
+struct TaskMessage {
+    enum class Kind { kStartConnections, kTotalSize, kConnection } kind;
+    int count = 0;       // kStartConnections: how many
+    bool first = false;  // kStartConnections: the first connection
+    int64_t total = 0;   // kTotalSize
+    ConnectionEvent connection;
+};
+
+struct Connection {
+    int number = 0;  // in the order started, from 0
+    bool first = false;
+    int part = -1;  // index into the parts, -1 when none
+};
+
+struct DownloadTask {
+    DownloadRequest request;                     // the caller's, with the fragment cut
+    std::shared_ptr<DownloadListener> listener;  // may be null
+    Address address;
+    // Settled by the first connection before the others start.
+    std::string localPath;
+    int retryIntervalMs = 5000;
+    int maxRetries = 999;
+
+    // Where connections go; the first connection may move it on a redirect.
+    std::mutex targetMutex;
+    std::string currentAddress;  // the absolute address asked for last
+    std::string connectHost;
+    uint16_t connectPort = 0;
+    std::string requestTarget;
+    std::string hostHeader;
+    std::string referer;
+    // The first reply's validators: every later reply must name the same
+    // version of the file. Set before the further connections start.
+    FileVersion version;
+
+    std::atomic<int64_t> total{0};
+    std::atomic<int64_t> doneLength{0};
+
+    // Parts and the file they are written into.
+    std::mutex partsMutex;
+    std::vector<FilePart> parts;
+    bool rangesRefused = false;            // a ranged request got the whole file
+    bool plainOnly = false;                // ranged replies keep breaking: one plain reply instead
+    int rangedCuts = 0;                    // ranged replies in a row that broke before their body
+    int working = 0;                       // connections that will still look for parts
+    const Connection* streamer = nullptr;  // the one reading plain replies
+    MappedFile file;
+    bool fileCreated = false;
+
+    std::mutex queueMutex;
+    std::condition_variable queueSignal;
+    std::deque<TaskMessage> queue;
+    std::size_t finishAfter = 0;  // messages still delivered once finish is requested
+
+    std::mutex connectionsMutex;
+    std::vector<std::unique_ptr<Connection>> connections;
+    std::vector<std::thread> threads;
+    int active = 0;
+    int pendingStarts = 0;
+
+    Pacing pacing;  // the speed limit's schedule, shared by the connections
+
+    std::atomic<bool> stop{false};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> failed{false};           // an exception ended a thread's work
+    std::atomic<bool> finishRequested{false};  // written under queueMutex
+    std::atomic<bool> succeeded{false};
+    // The shortest time from a request to its reply header (ns), 0 unknown.
+    std::atomic<int64_t> roundTripNs{0};
+    std::atomic<bool> serverCloses{false};  // some reply ended its connection
+    std::atomic<bool> noPipelining{false};  // a request sent ahead went unanswered
+    std::shared_ptr<DownloadSlot> slot;
+
+    // Why the task failed: the first failure decided is kept.
+    std::mutex failureMutex;
+    TaskFailure failure;
+
+    void Post(const TaskMessage& message);
+    // Queued for the listener, if it wants connection events.
+    void PostConnection(const ConnectionEvent& event);
+    // Queued for the listener: the total size is known.
+    void PostTotalSize(int64_t size);
+    // A line of the program's log, area "download". Never a password or a
+    // body: addresses go through AddressForLog.
+    void Log(std::string_view line) const;
+    // what and the reason's text; never throws (it runs in failure paths).
+    void LogFailure(const char* what, const TaskFailure& reason) const noexcept;
+    // Tells the task thread to end the task; never allocates.
+    void RequestFinish();
+    // The task cannot succeed any more: every connection stops, and the task
+    // ends as a failed download.
+    void Fail();
+    // Records why the task cannot go on, unless a reason is already recorded;
+    // returns false, for the connection's "return SetFailure(...)".
+    bool SetFailure(FailureReason reason, int status = 0);
+    // Fail() for this reason. It replaces a reason a connection recorded
+    // before while others went on (they might still have made up for it),
+    // but not that of an earlier end of the task.
+    void FailWith(FailureReason reason, int status = 0);
+};
+
+// The task thread: runs the queue until the finish message, then reports
+// kTaskEnded and detaches the task from its object.
+void RunTaskThread(std::shared_ptr<DownloadTask> task);
+
+// A connection thread.
+void RunConnection(DownloadTask& task, Connection& connection);
+
+// Starts connections for free parts (task thread); the first one when wanted.
+void StartConnections(DownloadTask& task, int count, bool first);

@@ -1,0 +1,45 @@
+#include "download/file_preparation.h"
+
+#include <string>
+
+#include "download/auto_rename.h"
+
+namespace engine {
+
+bool PrepareFile(DownloadTask& task, int64_t total) {
+    const std::string wanted = task.localPath;
+    if (LocalFileExists(wanted)) {
+        std::string path = wanted;
+        const FileExistsAnswer answer =
+            task.listener ? task.listener->OnFileExists(LocalFileSize(wanted), total, path)
+                          : FileExistsAnswer::kFreeName;
+        if (answer == FileExistsAnswer::kFreeName) {
+            auto free = FreeName(wanted, LocalFileExists);
+            if (!free) {
+                task.Log("no free file name");
+                return task.SetFailure(FailureReason::kNoFreeName);
+            }
+            task.localPath = std::move(*free);
+        } else if (answer == FileExistsAnswer::kUsePath) {
+            // The path must fit where the old record's buffer held it.
+            if (path.size() >= kLocalPathBuffer) {
+                task.Log("the rewritten path is longer than 259 bytes");
+                return task.SetFailure(FailureReason::kCannotCreateFile);
+            }
+            task.localPath = std::move(path);
+        } else {
+            return task.SetFailure(FailureReason::kFileExists);
+        }
+    }
+    std::lock_guard lock(task.partsMutex);
+    if (!task.file.Create(task.localPath, total)) {
+        task.Log("cannot create " + task.localPath);
+        return task.SetFailure(task.file.LastCreateFailedForRoom()
+                                   ? FailureReason::kDiskFull
+                                   : FailureReason::kCannotCreateFile);
+    }
+    task.fileCreated = true;
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "download/part_plan.h"
+
+#include <algorithm>
+
+std::vector<FilePart> PlanParts(int64_t total, int connections) {
+    if (total <= 0) return {};
+    const int64_t count = total < kSinglePartBelow || connections < 1 ? 1 : connections;
+    const int64_t size = total / count;
+    std::vector<FilePart> parts;
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t start = i * size;
+        const int64_t end = i + 1 == count ? total : start + size;
+        parts.push_back(FilePart{start, end, start});
+    }
+    return parts;
+}
+
+int SplitLargestPart(std::vector<FilePart>& parts) {
+    int largest = -1;
+    for (int i = 0; i < static_cast<int>(parts.size()); ++i) {
+        if (largest < 0 || parts[i].Remaining() > parts[largest].Remaining()) largest = i;
+    }
+    if (largest < 0 || parts[largest].Remaining() < kSplitAtLeast) return -1;
+    FilePart& old = parts[largest];
+    const int64_t middle = old.position + old.Remaining() / 2;
+    FilePart second{middle, old.end, middle};
+    old.end = middle;
+    parts.push_back(second);
+    return static_cast<int>(parts.size()) - 1;
+}
+
+int FirstFreePart(const std::vector<FilePart>& parts) {
+    for (int i = 0; i < static_cast<int>(parts.size()); ++i) {
+        if (!parts[i].held && !parts[i].Complete()) return i;
+    }
+    return -1;
+}
+
+std::vector<FilePart> PlanPartsAfterFirst(int64_t total, int connections, int64_t firstEnd) {
+    std::vector<FilePart> parts = PlanParts(total, connections);
+    if (parts.size() <= 1 || parts[0].end >= firstEnd) return parts;
+    // The first request already covers more than an even share.
+    const int64_t rest = total - firstEnd;
+    const int64_t others = static_cast<int64_t>(parts.size()) - 1;
+    const int64_t count =
+        rest <= 0 ? 0 : std::min<int64_t>(others, std::max<int64_t>(1, rest / kSinglePartBelow));
+    std::vector<FilePart> planned{FilePart{0, count == 0 ? total : firstEnd, 0}};
+    for (int64_t i = 0; i < count; ++i) {
+        const int64_t start = firstEnd + i * (rest / count);
+        const int64_t end = i + 1 == count ? total : start + rest / count;
+        planned.push_back(FilePart{start, end, start});
+    }
+    return planned;
+}

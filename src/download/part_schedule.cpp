@@ -1,0 +1,141 @@
+#include "download/part_schedule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int64_t kWindowNs = 50'000'000;
+constexpr int64_t kWindowBytes = int64_t{256} * 1024;
+constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
+// A cut into asked bytes only pays when the holder is this much slower.
+constexpr double kRaceSlower = 4.0;
+constexpr double kRaceGainAtLeast = 0.2;  // seconds
+
+struct Cut {
+    int part = -1;
+    int64_t at = 0;
+    double gain = 0;
+    bool race = false;
+};
+
+double OthersRate(const std::vector<FilePart>& parts, int except) {
+    double sum = 0;
+    int n = 0;
+    for (int i = 0; i < static_cast<int>(parts.size()); ++i) {
+        if (i == except || parts[i].rate <= 0) continue;
+        sum += parts[i].rate;
+        ++n;
+    }
+    return n == 0 ? 0 : sum / n;
+}
+
+Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& view) {
+    const FilePart& p = parts[index];
+    const int64_t remaining = p.Remaining();
+    const int64_t asked = std::clamp(p.askedEnd, p.position, p.end);
+    const double silent = static_cast<double>(view.nowNs - p.lastByteNs) / 1e9;
+    const bool stalled = p.lastByteNs != 0 && silent > view.silentAfter;
+    double holder = stalled ? 0 : p.rate;
+    double taker = OthersRate(parts, index);
+    if (taker <= 0) taker = holder;
+    Cut cut{index};
+    if (stalled) {
+        // A silent holder gives up all it has left, whatever the rates.
+        if (remaining <= 0) return {};
+        cut.at = p.position;
+        cut.gain = silent;
+        cut.race = cut.at < asked || p.holderCloses;
+        return cut;
+    }
+    if (holder <= 0) {
+        // Nothing measured yet: halve what the holder has not asked for.
+        cut.at = asked + (p.end - asked) / 2;
+        if (p.end - cut.at < kSmallestPiece * 2) return {};
+        cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
+        return cut;
+    }
+    if (taker <= 0) return {};
+    // Both finish together: (at - position) / holder = delay + (end - at) / taker.
+    double at = static_cast<double>(p.position);
+    if (holder > 0) {
+        at = (view.firstByteDelay + static_cast<double>(p.end) / taker +
+              static_cast<double>(p.position) / holder) /
+             (1 / holder + 1 / taker);
+    }
+    cut.at = std::clamp(static_cast<int64_t>(std::ceil(at)), p.position, p.end);
+    if (p.end - cut.at < kSmallestPiece) {
+        // Too little to cut, but a far slower holder would still take long
+        // over it (one cut at an estimate made before it slowed leaves such
+        // a rest): its whole rest is raced.
+        const double alone = static_cast<double>(remaining) / holder;
+        const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
+        if (holder * kRaceSlower >= taker || alone - instead <= kRaceGainAtLeast) return {};
+        cut.at = p.position;
+        cut.gain = alone - instead;
+        cut.race = true;
+        return cut;
+    }
+    const double alone = holder > 0 ? static_cast<double>(remaining) / holder : 1e9;
+    const double together = view.firstByteDelay + static_cast<double>(p.end - cut.at) / taker;
+    cut.gain = alone - together;
+    if (cut.gain <= 0) return {};
+    if (cut.at < asked) {
+        // Bytes already asked for would come twice: only for a holder whose
+        // connection ends there anyway, or one that is stalled or far slower.
+        const bool slow = stalled || holder * kRaceSlower < taker;
+        if (!p.holderCloses && !(slow && cut.gain > kRaceGainAtLeast)) {
+            cut.at = asked;
+            if (p.end - cut.at < kSmallestPiece) return {};
+            cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
+        } else {
+            cut.race = true;
+        }
+    }
+    return cut;
+}
+
+}  // namespace
+
+Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
+    const int free = FirstFreePart(parts);
+    if (free >= 0) {
+        parts[free].held = true;
+        parts[free].askedEnd = parts[free].position;
+        return {free, false};
+    }
+    Cut best;
+    for (int i = 0; i < static_cast<int>(parts.size()); ++i) {
+        if (!parts[i].held || parts[i].Complete()) continue;
+        const Cut cut = Consider(parts, i, view);
+        if (cut.part >= 0 && cut.gain > best.gain) best = cut;
+    }
+    if (best.part < 0) return {};
+    FilePart& old = parts[best.part];
+    FilePart piece{best.at, old.end, best.at};
+    piece.held = true;
+    piece.askedEnd = best.at;
+    piece.rate = 0;
+    old.end = best.at;
+    parts.push_back(piece);
+    return {static_cast<int>(parts.size()) - 1, best.race};
+}
+
+void RateMeter::Start(int64_t nowNs) {
+    windowStartNs_ = nowNs;
+    windowBytes_ = 0;
+}
+
+void RateMeter::Add(int64_t bytes, int64_t nowNs) {
+    windowBytes_ += bytes;
+    const int64_t span = nowNs - windowStartNs_;
+    // A fast connection may fill a window's worth of bytes well before 50 ms;
+    // a first estimate comes once a few segments are in, so that a part done
+    // in one burst still leaves a rate.
+    const bool first = rate_ <= 0 && windowBytes_ >= kFirstEstimateBytes;
+    if (span <= 0 || (span < kWindowNs && windowBytes_ < kWindowBytes && !first)) return;
+    const double measured = static_cast<double>(windowBytes_) * 1e9 / static_cast<double>(span);
+    rate_ = rate_ <= 0 ? measured : (rate_ + measured) / 2;
+    windowStartNs_ = nowNs;
+    windowBytes_ = 0;
+}

@@ -1,0 +1,47 @@
+// Which bytes a connection without work takes: a free part, or the end of a
+// held one where two connections finish it sooner than its holder alone.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "download/part_plan.h"
+
+// The smallest piece worth a request of its own.
+constexpr int64_t kSmallestPiece = 16384;
+
+struct ScheduleView {
+    int64_t nowNs = 0;
+    // Seconds until a request of the taker could bring its first byte: one
+    // round trip on an open connection, two on a new one.
+    double firstByteDelay = 0;
+    // A holder silent for longer than this counts as stalled.
+    double silentAfter = 1.0;
+};
+
+struct Taken {
+    int part = -1;
+    // The piece cuts into bytes its holder has already asked for: the holder
+    // drops its connection when it reaches the cut.
+    bool race = false;
+};
+
+// Takes a free part, or cuts a held one at the point where its holder and
+// the taker would finish together. A cut never falls below what the holder
+// has asked for unless the holder is stalled or far slower than the others
+// (then it races it). The new piece is appended, so held indices stay valid;
+// the returned part is marked held.
+Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
+
+// Measures one connection's rate over windows of at least 50 ms or 256 KiB.
+class RateMeter {
+  public:
+    void Start(int64_t nowNs);
+    void Add(int64_t bytes, int64_t nowNs);
+    double Rate() const { return rate_; }
+
+  private:
+    int64_t windowStartNs_ = 0;
+    int64_t windowBytes_ = 0;
+    double rate_ = 0;
+};

@@ -1,0 +1,162 @@
+#include "download/reply_reading.h"
+
+#include "download/connection_retry.h"
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+namespace {
+
+// The first line of a reply header.
+std::string_view StatusLine(std::string_view header) {
+    return header.substr(0, header.find_first_of("\r\n"));
+}
+
+// Interim replies (100 Continue, 103 Early Hints) read before the final one.
+constexpr int kMaxInterimReplies = 16;
+
+}  // namespace
+
+bool FailOpened(DownloadTask& task, Opened opened) {
+    switch (opened) {
+        case Opened::kTooLong:
+            return task.SetFailure(FailureReason::kHeaderTooLong);
+        case Opened::kNotHttp:
+            return task.SetFailure(FailureReason::kNotHttp);
+        case Opened::kBadFraming:
+            return task.SetFailure(FailureReason::kUnsupportedFraming);
+        case Opened::kStopped:
+            return task.SetFailure(FailureReason::kStopped);
+        case Opened::kOk:
+        case Opened::kNetwork:
+            break;
+    }
+    return task.SetFailure(FailureReason::kNetworkError);
+}
+
+Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+    std::size_t headerLength = 0;
+    int interim = 0;
+    char chunk[4096];
+    for (;;) {
+        const std::string_view held = std::string_view(wire.data).substr(wire.used);
+        if (!held.empty()) {
+            if (ClassifyReplyStart(held) == ReplyStart::kNotHttp) {
+                task.Log("the reply is not HTTP");
+                return Opened::kNotHttp;
+            }
+            headerLength = ReplyHeaderLength(held);
+            if (headerLength == 0 ? held.size() > kReplyHeaderLimit
+                                  : headerLength > kReplyHeaderLimit) {
+                task.Log("reply header too long");
+                return Opened::kTooLong;
+            }
+            if (headerLength != 0 && IsInterimReply(held.substr(0, headerLength))) {
+                if (++interim > kMaxInterimReplies) {
+                    task.Log("too many interim replies");
+                    return Opened::kTooLong;
+                }
+                task.Log("interim reply: " + std::string(StatusLine(held)));
+                wire.used += headerLength;
+                headerLength = 0;
+                continue;
+            }
+            if (headerLength != 0) break;
+        }
+        const int n = wire.socket.Receive(chunk, sizeof chunk, timeoutMs, task.stop);
+        if (task.stop) return Opened::kStopped;
+        if (n <= 0) return Opened::kNetwork;
+        if (wire.used > 0) {
+            wire.data.erase(0, wire.used);
+            wire.used = 0;
+        }
+        wire.data.append(chunk, static_cast<std::size_t>(n));
+    }
+    const std::string_view header = std::string_view(wire.data).substr(wire.used, headerLength);
+    task.Log("reply: " + std::string(StatusLine(header)));
+    auto parsed = ParseReplyHeader(header);
+    wire.used += headerLength;
+    if (!parsed) {
+        task.Log("malformed status line");
+        return Opened::kNotHttp;
+    }
+    reply = std::move(*parsed);
+    // The engine reads bodies as plain bytes: a framed body or lengths that
+    // disagree would put foreign bytes into the file or cut it.
+    if (reply.transferEncoding || reply.lengthInvalid) {
+        task.Log("a body framed by Transfer-Encoding, or Content-Length lines that disagree");
+        return Opened::kBadFraming;
+    }
+    if (wire.timing) {
+        const int64_t took = NowNs() - wire.sentNs;
+        int64_t best = task.roundTripNs;
+        while ((best == 0 || took < best) && !task.roundTripNs.compare_exchange_weak(best, took)) {
+        }
+        wire.timing = false;
+    }
+    return Opened::kOk;
+}
+
+bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
+    if (!reply.rangeStart || !reply.rangeLast || !reply.rangeTotal) return false;
+    if (*reply.rangeStart != position || *reply.rangeLast < *reply.rangeStart) return false;
+    if (*reply.rangeTotal <= *reply.rangeLast) return false;
+    if (total > 0 && *reply.rangeTotal != total) return false;
+    if (reply.contentLength && *reply.contentLength != *reply.rangeLast - *reply.rangeStart + 1)
+        return false;
+    return true;
+}
+
+Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
+    const Asked asked = wire.asked.front();
+    const int64_t total = task.total;
+    if (!SameVersion(task.version, FileVersion{reply.etag, reply.lastModified})) {
+        FailFileChanged(task);
+        return Accepted::kError;
+    }
+    wire.closesAfter = reply.closes;
+    wire.keptAlive = !reply.closes;
+    wire.replyBytes = 0;
+    if (reply.status == 206) {
+        // Bytes from anywhere else, or of another version of the file, would
+        // land in the file as if they belonged there.
+        if (!RangeReplyFits(reply, asked.from, total)) {
+            task.Log("Content-Range does not match the requested range of this file");
+            if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
+                FailFileChanged(task);  // another size: another file
+            } else {
+                task.SetFailure(FailureReason::kBadRange);
+            }
+            return Accepted::kError;
+        }
+        wire.at = asked.from;
+        // The part ends at the reply's announced end, whatever follows it.
+        wire.end = *reply.rangeLast + 1;
+        wire.stream = !asked.Ranged();
+        wire.inBody = true;
+        return Accepted::kBody;
+    }
+    if (reply.status != 200) {
+        task.SetFailure(FailureReason::kStatus, reply.status);
+        return Accepted::kError;
+    }
+    if (reply.contentLength != total) {
+        FailFileChanged(task);
+        return Accepted::kError;
+    }
+    // The whole file: the server ignores ranges. The body is read as a stream
+    // from the file's first byte, into whatever parts nobody else holds.
+    wire.at = 0;
+    wire.end = total;
+    wire.stream = true;
+    wire.inBody = true;
+    if (asked.Ranged()) {
+        std::lock_guard lock(task.partsMutex);
+        task.rangesRefused = true;
+    }
+    return Accepted::kBody;
+}
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+// The reply header of a connection's oldest request read off the wire, and a
+// 200 or 206 checked against the file before its body is taken.
+#pragma once
+
+#include "download/connection_wire.h"
+#include "download/http_request.h"
+
+namespace engine {
+
+// kNetwork may be retried; the others but kStopped are final.
+enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
+enum class Accepted { kBody, kRedirect, kStatus, kError };
+
+// The reason of a reply header that cannot be read; false.
+bool FailOpened(DownloadTask& task, Opened opened);
+// Reads the reply header of the oldest request; timeoutMs bounds each wait.
+// Interim replies before the final one are skipped.
+Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs);
+// A 206 must carry the asked range of this very file: its first byte at the
+// position, the known total (when known) and a length that matches.
+bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total);
+// Checks a 200 or 206 to the oldest request against the file and sets up its
+// body on the wire.
+Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply);
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#include "download/request_sending.h"
+
+#include "base/log.h"
+#include "net/address.h"
+#include "net/location_resolve.h"
+#include "net/redirect_rules.h"
+
+namespace engine {
+
+namespace {
+
+// Follows a Location, resolved against the address asked for; http:// only.
+bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& location) {
+    const auto resolved = ResolveLocation(target.address, location, kDownloadRedirects);
+    if (!resolved) {
+        task.Log("unusable Location");
+        return task.SetFailure(FailureReason::kBadRedirect);
+    }
+    auto parts = SplitAddress(*resolved);
+    if (!parts || parts->scheme != Scheme::kHttp || !parts->userInfo.empty())
+        return task.SetFailure(FailureReason::kBadRedirect);
+    if (!ViaProxy(task)) {
+        target.host = parts->hostName;
+        target.port = parts->port;
+    }
+    target.hostHeader = parts->hostPart;
+    target.requestTarget = ViaProxy(task) ? *resolved : parts->Target();
+    target.address = *resolved;
+    return true;
+}
+
+}  // namespace
+
+Target BaseTarget(DownloadTask& task) {
+    std::lock_guard lock(task.targetMutex);
+    return Target{task.connectHost, task.connectPort, task.requestTarget, task.hostHeader,
+                  task.currentAddress};
+}
+
+bool Connect(DownloadTask& task, Wire& wire, const Target& target) {
+    wire.Close();
+    if (!wire.socket.Connect(target.host, target.port, task.request.connectTimeoutMs, task.stop)) {
+        task.Log("connect failed: " + target.host + ":" + std::to_string(target.port) + ": " +
+                 FailureText(TaskFailure{ReasonOf(wire.socket.Failure())}));
+        return false;
+    }
+    return true;
+}
+
+bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
+    RequestLines lines{target.requestTarget, target.hostHeader, task.referer, asked.from,
+                       ViaProxy(task)};
+    lines.rangeEnd = asked.to;
+    lines.keepAlive = true;
+    if (asked.from > 0) lines.ifRange = IfRangeValue(task.version);
+    const std::string request = BuildRequest(lines);
+    if (!wire.socket.SendAll(request, task.request.sendTimeoutMs, task.stop)) return false;
+    if (wire.asked.empty()) {
+        // Only a request on an idle socket times a round trip.
+        wire.sentNs = NowNs();
+        wire.timing = true;
+    }
+    wire.asked.push_back(asked);
+    if (LogListening()) {
+        // The request line and the range, never the whole header block.
+        const std::string_view line = std::string_view(request).substr(0, request.find("\r\n"));
+        std::string shown = "request: " + AddressForLog(line);
+        if (asked.Ranged()) {
+            shown += ", Range: bytes=" + std::to_string(asked.from) + "-";
+            if (asked.to > 0) shown += std::to_string(asked.to - 1);
+        }
+        task.Log(shown);
+    }
+    return true;
+}
+
+bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {
+    if (reply.location.empty()) return task.SetFailure(FailureReason::kBadRedirect);
+    if (++redirects > kDownloadRedirects.most)
+        return task.SetFailure(FailureReason::kTooManyRedirects);
+    return ApplyRedirect(task, target, reply.location);
+}
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""tavelo-download --verbose writes the engine's log to standard error: each
+request's line and range, each retry and the failure with its reason, never
+the whole header block or a password; without it only the failure message is
+printed.
+
+cli_verbose_test.py TAVELO-DOWNLOAD PORT-FILE OUT-DIR
+"""
+import os
+import re
+import subprocess
+import sys
+
+PASSWORD = "s3cret-Pw"
+LINE = re.compile(r"^\d\d:\d\d:\d\d\.\d\d\d download: ")
+
+
+def run(tool, args, local):
+    if os.path.exists(local):
+        os.remove(local)
+    done = subprocess.run([tool] + args, capture_output=True, timeout=30)
+    left = os.path.exists(local)
+    if left:
+        os.remove(local)
+    return done.returncode, done.stderr.decode(errors="replace"), left
+
+
+def main():
+    tool, port_file, out_dir = sys.argv[1:4]
+    with open(port_file) as f:
+        port = f.read().strip()
+    failures = []
+    local = os.path.join(out_dir, "cli_verbose.bin")
+    # 503 with Retry-After: 1 on every reply, asked again five times.
+    address = "http://127.0.0.1:%s/error503/random_100000.bin" % port
+    served = "/error503/random_100000.bin"
+    failed = "tavelo-download: failed: status 503 from the server"
+
+    code, quiet, left = run(tool, [address, local, "--connections", "2"], local)
+    if code != 1 or left:
+        failures.append("quiet: exit %d, file left: %s" % (code, left))
+    if quiet.strip() != failed:
+        failures.append("quiet: says %r, not only %r" % (quiet.strip(), failed))
+
+    code, loud, left = run(tool, [address, local, "--verbose", "--connections", "2"], local)
+    lines = loud.splitlines()
+    logged = [l for l in lines if LINE.match(l)]
+    if code != 1 or left:
+        failures.append("verbose: exit %d, file left: %s" % (code, left))
+    if not lines or lines[-1] != failed:
+        failures.append("verbose: the last line is not %r" % failed)
+    if len(logged) != len(lines) - 1:
+        failures.append("verbose: lines that are neither log lines nor the failure: %r"
+                        % [l for l in lines[:-1] if not LINE.match(l)])
+    requests = [l for l in logged if "request: GET %s HTTP/1.1" % served in l]
+    if len(requests) != 6:  # the first request and five more after Retry-After
+        failures.append("verbose: %d request lines, not 6" % len(requests))
+    if not all(", Range: bytes=0-" in l for l in requests):
+        failures.append("verbose: a request line without its range: %r" % requests)
+    if not any("status 503: asking again in 1 s" in l for l in logged):
+        failures.append("verbose: no retry after the 503 logged")
+    if not any("the task ended: failed: status 503 from the server" in l for l in logged):
+        failures.append("verbose: the failure's reason is not logged")
+    for header in ("Host:", "Referer:", "User-Agent:", "Retry-After:", "<html"):
+        if header in loud:
+            failures.append("verbose: %r is logged: more than the request line" % header)
+
+    # An address with a password never reaches the log.
+    code, refused, _ = run(tool, ["http://u:%s@127.0.0.1:%s/normal/small_5000.bin"
+                                  % (PASSWORD, port), local, "--verbose"], local)
+    if PASSWORD in refused:
+        failures.append("verbose: the password is shown")
+
+    for line in failures:
+        print(line)
+    print("quiet run said: %s" % quiet.strip())
+    print("verbose run said:\n%s" % loud)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
