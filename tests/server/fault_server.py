@@ -168,6 +168,15 @@ class Reader:
         return raw
 
 
+def split_target(target):
+    """The request target as a path (a proxy request names the whole
+    address: its path is kept), and the mode and file name it asks for."""
+    target = re.sub(r"^[A-Za-z][A-Za-z0-9+.-]*://[^/]*", "", target)
+    path = target.split("?", 1)[0].split("#", 1)[0]
+    pieces = path.lstrip("/").split("/", 1)
+    return target, pieces[0], pieces[1] if len(pieces) > 1 else ""
+
+
 def parse_request(raw):
     lines = raw.decode("latin-1").split("\r\n")
     parts = lines[0].split(" ")
@@ -416,11 +425,7 @@ class Handler(socketserver.BaseRequestHandler):
                     return
                 log_request(raw)
                 method, target, headers = parse_request(raw)
-                target = re.sub(r"^[A-Za-z][A-Za-z0-9+.-]*://[^/]*", "", target)
-                path = target.split("?", 1)[0].split("#", 1)[0]
-                pieces = path.lstrip("/").split("/", 1)
-                mode = pieces[0]
-                name = pieces[1] if len(pieces) > 1 else ""
+                target, mode, name = split_target(target)
                 if not kept_mode(mode):
                     self.handle_one(conn, raw)
                     return
@@ -462,12 +467,7 @@ class Handler(socketserver.BaseRequestHandler):
         """One reply of a mode that closes the connection after it."""
         try:
             method, target, headers = parse_request(raw)
-            # A proxy request names the whole address: keep its path.
-            target = re.sub(r"^[A-Za-z][A-Za-z0-9+.-]*://[^/]*", "", target)
-            path = target.split("?", 1)[0].split("#", 1)[0]
-            pieces = path.lstrip("/").split("/", 1)
-            mode = pieces[0]
-            name = pieces[1] if len(pieces) > 1 else ""
+            target, mode, name = split_target(target)
             if mode == "stall":
                 stall(conn)
                 return
