@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/encoding_win32.h"
+#include "base/unique_handle_win32.h"
 #include "ui/runtime.h"
 #include "update/program_file_check.h"
 #include "update/progress_position.h"
@@ -27,9 +28,11 @@ void CloseUpdateWindow() {
 
 // Reads the DOS header and the PE signature it points to.
 bool IsWin32X86ProgramFile(const Text& path) {
-    const HANDLE file = CreateFileW(GbkToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const HANDLE opened = CreateFileW(GbkToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return false;
+    const UniqueHandle<HANDLE, CloseHandle> owned(opened);
+    const HANDLE file = owned.Get();
     auto readAt = [file](uint32_t offset, char* out, DWORD size) {
         LARGE_INTEGER at;
         at.QuadPart = offset;
@@ -45,7 +48,6 @@ bool IsWin32X86ProgramFile(const Text& path) {
         program = offset && readAt(*offset, signature, sizeof signature) &&
                   IsI386PeSignature(std::string_view(signature, sizeof signature));
     }
-    CloseHandle(file);
     return program;
 }
 
