@@ -19,7 +19,6 @@ std::unique_ptr<SubclassRegistry> g_subclassRegistry;
 void InitGlobals() {
     g_downloader = std::make_unique<Download>();
     g_updateTask = std::make_unique<DownloadRequest>();
-    SetTaskDefaults(*g_updateTask);
     g_subclassRegistry = std::make_unique<SubclassRegistry>();
     downloader = g_downloader.get();
     updateTask = g_updateTask.get();

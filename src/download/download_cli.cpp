@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     }
     LogToStandardError(verbose);
     DownloadRequest request;
-    SetTaskDefaults(request);
+    request.maxTries = 5;
     request.address = argv[1];
     request.localPath = argv[2];
     request.connections = static_cast<int>(connections);
