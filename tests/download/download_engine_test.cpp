@@ -209,7 +209,8 @@ struct ModeCase {
     int receiveTimeoutMs = 500;
     int retryMs = 20;
     int endWithinMs = 30000;
-    const char* addressTail = "";  // written after the file's name in the address
+    const char* addressTail = "";   // written after the file's name in the address
+    int64_t replyAtMost = 1 << 18;  // the bytes one reply brings at most
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) {
@@ -242,8 +243,16 @@ TEST_P(ServerModes, CompleteFileOrFailureWithoutFile) {
     EXPECT_EQ(recorder->succeeded, c.complete);
     EXPECT_EQ(recorder->failure.reason == FailureReason::kNone, c.complete);
     // A fragment is the reader's: no request carries it.
-    EXPECT_EQ(LoggedRequests("/" + std::string(c.mode) + "/" + served).find('#'),
-              std::string::npos);
+    const std::string logged = LoggedRequests("/" + std::string(c.mode) + "/" + served);
+    EXPECT_EQ(logged.find('#'), std::string::npos);
+    // No storm: an attempt that brings nothing is followed by a pause and
+    // counts toward the tries, so each connection asks a few times for
+    // nothing at most, besides the requests that bring the file's bytes and
+    // the redirects followed.
+    const int requests = CountOf(logged, "GET ");
+    const int fileRequests =
+        static_cast<int>(static_cast<int64_t>(source.size()) / c.replyAtMost) + 1;
+    EXPECT_LE(requests, c.connections * (request.maxTries + 2) + fileRequests + 21) << logged;
     if (recorder->succeeded) {
         EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(source));
         EXPECT_EQ(recorder->endValue, static_cast<int64_t>(source.size()));
@@ -294,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"keepalive", "random_1m.bin", 5, true},
                     ModeCase{"keepalive", "random_1m.bin", 1, true},
                     ModeCase{"keepalive", "small_5000.bin", 5, true},
-                    ModeCase{"overrun", "random_100000.bin", 5, true},
-                    ModeCase{"overrun", "random_100000.bin", 1, true},
+                    ModeCase{"overrun", "random_100000.bin", 5, true, 500, 20, 30000, "", 1000},
+                    ModeCase{"overrun", "random_100000.bin", 1, true, 500, 20, 30000, "", 1000},
                     // A short reply is asked again at once,
                     // not after the time-out or the pause.
                     ModeCase{"shortidle", "random_1m.bin", 5, true, 20000, 5000, 8000},
