@@ -112,6 +112,11 @@ void ParseContentRange(std::string_view value, ReplyHeader& reply) {
     if (value.substr(0, 6) != "bytes ") return;
     value.remove_prefix(6);
     value = Trim(value);
+    if (value.substr(0, 2) == "*/") {
+        // A refused range: only the size.
+        reply.rangeTotal = ParseNumber(Trim(value.substr(2)));
+        return;
+    }
     const std::size_t dash = value.find('-');
     const std::size_t slash = value.find('/');
     if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return;

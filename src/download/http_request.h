@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-constexpr std::size_t kReplyHeaderLimit = 4097;
+// A signed link in a Location easily runs to several KiB.
+constexpr std::size_t kReplyHeaderLimit = 65536;
 
 struct RequestLines {
     std::string_view target;      // request path, or the whole address through a proxy
@@ -34,7 +35,8 @@ struct ReplyHeader {
     // decode; it overrides any Content-Length.
     bool transferEncoding = false;
     // "bytes first-last/total"; each is absent when that piece is malformed,
-    // the total also when it is "*".
+    // the total also when it is "*". A refusal's "bytes */total" gives the
+    // total alone.
     std::optional<int64_t> rangeStart;
     std::optional<int64_t> rangeLast;
     std::optional<int64_t> rangeTotal;

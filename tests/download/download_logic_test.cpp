@@ -101,6 +101,24 @@ TEST(FileVersion, ValidatorsThatDifferAreAnotherVersion) {
     EXPECT_EQ(IfRangeValue({"", ""}), "");
 }
 
+TEST(FileVersion, EachHostIsComparedWithItsOwnFirstReply) {
+    HostVersions versions;
+    const std::string a = VersionHost("http://Mirror-A.example:8080/f.bin");
+    const std::string b = VersionHost("http://mirror-b.example/f.bin?x");
+    EXPECT_EQ(a, "mirror-a.example:8080");
+    EXPECT_EQ(b, "mirror-b.example:80");
+    EXPECT_EQ(VersionHost("http://[::1]:81/f"), "::1:81");
+    EXPECT_EQ(versions.IfRange(a), "");  // not answered yet: no If-Range
+    EXPECT_TRUE(versions.Matches(a, {"\"a1\"", "Mon"}));
+    EXPECT_TRUE(versions.Matches(b, {"\"b1\"", "Tue"}));  // another host, its own ETag
+    EXPECT_EQ(versions.IfRange(a), "\"a1\"");
+    EXPECT_EQ(versions.IfRange(b), "\"b1\"");
+    EXPECT_TRUE(versions.Matches(a, {"\"a1\"", "Mon"}));
+    EXPECT_FALSE(versions.Matches(a, {"\"b1\"", "Tue"}));  // the file changed on host a
+    EXPECT_FALSE(versions.Matches(b, {"\"a1\"", "Mon"}));
+    EXPECT_TRUE(versions.Matches(VersionHost("http://MIRROR-A.example:8080/g"), {"\"a1\"", ""}));
+}
+
 TEST(ReplyHeader, EndsAtTheFirstEmptyLineWithOrWithoutCarriageReturns) {
     const struct {
         std::string received;
@@ -170,7 +188,9 @@ TEST(ReplyHeader, LengthsFramingAndRanges) {
         {"transfer-encoding: gzip\r\nContent-Length: 5\r\n", false, true, 5, {}, {}, {}},
         {"Content-Range: bytes 10-19/100\r\n", false, false, {}, 10, 19, 100},
         {"Content-Range: bytes 10-19/*\r\n", false, false, {}, 10, 19, {}},
-        {"Content-Range: bytes */100\r\n", false, false, {}, {}, {}, {}},
+        {"Content-Range: bytes */100\r\n", false, false, {}, {}, {}, 100},  // a refusal's size
+        {"Content-Range: bytes */0\r\n", false, false, {}, {}, {}, 0},
+        {"Content-Range: bytes */x\r\n", false, false, {}, {}, {}, {}},
         {"Content-Range: 10-19/100\r\n", false, false, {}, {}, {}, {}},
     };
     for (const auto& c : cases) {
