@@ -3,6 +3,7 @@
 // timings taken from the task.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,22 @@ struct Wire {
     // count only once the next reply's status line is seen right after the
     // body; -1 when there are none.
     int64_t unconfirmedFrom = -1;
+    // A chunked body: the data bytes left in the current chunk, and whether
+    // the CR LF that ends a chunk comes next.
+    bool chunked = false;
+    int64_t chunkLeft = 0;
+    bool chunkEndPending = false;
+
+    // Body bytes, at most size: what the wire holds first, then the socket,
+    // waiting at most timeoutMs; a chunked body comes without its framing.
+    // > 0 bytes, 0 the peer closed (or the chunks ended early), -1 error,
+    // time-out, stop or broken framing.
+    int ReadBody(char* buffer, int size, int timeoutMs, const std::atomic<bool>& stop);
+    // After a chunked body's announced end: reads its last chunk and
+    // trailers. kOverrun: more data follows, or broken framing; the reply
+    // ran past its announced end.
+    enum class ChunksEnd { kDone, kQuiet, kOverrun };
+    ChunksEnd EndChunks(int timeoutMs, const std::atomic<bool>& stop);
 
     // Marks the body bytes from wire.at on as unconfirmed, for a request
     // sent ahead now.
@@ -75,6 +92,12 @@ struct Wire {
     void Close() noexcept;
 
   private:
+    // Appends what the socket gives within timeoutMs; its Receive result.
+    int Fill(int timeoutMs, const std::atomic<bool>& stop);
+    enum class Line { kRead, kMore, kBad };
+    // The next line of the framing into line, through its LF.
+    Line NextLine(std::string_view& line);
+
     DownloadTask& task_;
     Connection& connection_;
 };

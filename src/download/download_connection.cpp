@@ -157,32 +157,24 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
             ask = std::min(ask, PacedShare(task.request.speedLimit, active));
         }
         ask = std::max(ask, 1);
-        int n = 0;
-        if (wire.used < wire.data.size()) {
-            n = static_cast<int>(
-                std::min<std::size_t>(static_cast<std::size_t>(ask), wire.data.size() - wire.used));
-            std::memcpy(buffer + used, wire.data.data() + wire.used, static_cast<std::size_t>(n));
-            wire.used += static_cast<std::size_t>(n);
-        } else {
-            const int64_t quietNs = NowNs() - lastDataNs;
-            const int sliceMs =
-                static_cast<int>(std::clamp<int64_t>((stallNs - quietNs) / 1'000'000, 1, kSliceMs));
-            const auto began = Clock::now();
-            n = wire.socket.Receive(buffer + used, ask, sliceMs, task.stop);
-            // A wait that ran (about) its whole slice was quiet, not an error;
-            // the socket's wait counts in whole milliseconds.
-            if (n < 0 && !task.stop &&
-                Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
-                if (NowNs() - lastDataNs >= stallNs) {
-                    flush();
-                    return Body::kStalled;
-                }
-                continue;  // quiet for one slice: look at the part again
-            }
-            if (n <= 0) {
+        const int64_t quietNs = NowNs() - lastDataNs;
+        const int sliceMs =
+            static_cast<int>(std::clamp<int64_t>((stallNs - quietNs) / 1'000'000, 1, kSliceMs));
+        const auto began = Clock::now();
+        const int n = wire.ReadBody(buffer + used, ask, sliceMs, task.stop);
+        // A wait that ran (about) its whole slice was quiet, not an error;
+        // the socket's wait counts in whole milliseconds.
+        if (n < 0 && !task.stop &&
+            Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
+            if (NowNs() - lastDataNs >= stallNs) {
                 flush();
-                return task.stop ? Body::kStopped : Body::kNetwork;
+                return Body::kStalled;
             }
+            continue;  // quiet for one slice: look at the part again
+        }
+        if (n <= 0) {
+            flush();
+            return task.stop ? Body::kStopped : Body::kNetwork;
         }
         const int64_t now = NowNs();
         lastDataNs = now;

@@ -59,6 +59,15 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
 namespace {
 
 Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+    if (wire.chunked) {
+        const Wire::ChunksEnd end = wire.EndChunks(timeoutMs, task.stop);
+        if (task.stop) return Opened::kStopped;
+        if (end == Wire::ChunksEnd::kQuiet) return Opened::kNetwork;
+        if (end == Wire::ChunksEnd::kOverrun) {
+            task.Log("a chunked reply runs past its announced end");
+            return Opened::kNotHttp;
+        }
+    }
     std::size_t headerLength = 0;
     int interim = 0;
     char chunk[4096];
@@ -105,9 +114,13 @@ Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int
         return Opened::kNotHttp;
     }
     reply = std::move(*parsed);
-    // The engine reads bodies as plain bytes: a framed body or lengths that
-    // disagree would put foreign bytes into the file or cut it.
-    if (reply.transferEncoding || reply.lengthInvalid) {
+    // A body framed otherwise than in chunks of a range, or lengths that
+    // disagree, would put foreign bytes into the file or cut it. (A chunked
+    // 200 has no size; the bodies of other statuses are never read.)
+    const bool fileBody = reply.status == 200 || reply.status == 206;
+    const bool readable =
+        reply.chunked && reply.status == 206 && !reply.contentLength && !reply.lengthInvalid;
+    if (reply.lengthInvalid || (fileBody && reply.transferEncoding && !readable)) {
         task.Log("a body framed by Transfer-Encoding, or Content-Length lines that disagree");
         return Opened::kBadFraming;
     }
@@ -166,6 +179,9 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         wire.at = asked.from;
         // The part ends at the reply's announced end, whatever follows it.
         wire.end = *reply.rangeLast + 1;
+        wire.chunked = reply.chunked;
+        wire.chunkLeft = 0;
+        wire.chunkEndPending = false;
         wire.stream = !asked.Ranged();
         wire.inBody = true;
         return Accepted::kBody;

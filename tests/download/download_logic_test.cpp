@@ -205,6 +205,42 @@ TEST(ReplyHeader, LengthsFramingAndRanges) {
     }
 }
 
+TEST(ReplyHeader, ChunkedAloneIsReadableAndChunkSizes) {
+    const struct {
+        const char* lines;
+        bool chunked;
+    } framings[] = {
+        {"Transfer-Encoding: chunked\r\n", true},
+        {"Transfer-Encoding: Chunked \r\n", true},
+        {"Transfer-Encoding: gzip, chunked\r\n", false},
+        {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", false},
+        {"Content-Length: 5\r\n", false},
+    };
+    for (const auto& c : framings) {
+        const auto reply = ParseReplyHeader(std::string("HTTP/1.1 206 OK\r\n") + c.lines + "\r\n");
+        ASSERT_TRUE(reply) << c.lines;
+        EXPECT_EQ(reply->chunked, c.chunked) << c.lines;
+    }
+    const struct {
+        const char* line;
+        std::optional<int64_t> size;
+    } sizes[] = {
+        {"1388", 5000},
+        {"1388;piece=1", 5000},
+        {"1388 ; x", 5000},
+        {"0", 0},
+        {"fFfF", 65535},
+        {"", {}},
+        {";x", {}},
+        {"12g", {}},
+        {"-1", {}},
+        {"1 2", {}},
+        {"fffffffffffffff", 0xfffffffffffffff},
+        {"1000000000000000", {}},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(ParseChunkSize(c.line), c.size) << c.line;
+}
+
 TEST(ReplyHeader, InterimRepliesTable) {
     const struct {
         const char* header;

@@ -164,17 +164,17 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeRow{"shiftahead_1", "shiftahead", "random_1m.bin", 1, kComplete, 4, 3},
         // Two mirrors with strong ETags of their own; a mirror with another
         // size is another file.
-        EdgeRow{"mirroretag", "mirroretag", "random_1m.bin", 5, kComplete, 24, 6},
+        EdgeRow{"mirroretag", "mirroretag", "random_1m.bin", 5, kComplete, 16, 6},
         EdgeRow{"mirrorsize", "mirrorsize", "random_1m.bin", 5, FailureReason::kFileChanged, 12, 4},
         // Ranged replies in chunks.
-        EdgeRow{"chunkedrange_5", "chunkedrange", "random_1m.bin", 5, kComplete, 12, 2},
+        EdgeRow{"chunkedrange_5", "chunkedrange", "random_1m.bin", 5, kComplete, 8, 2},
         EdgeRow{"chunkedrange_1", "chunkedrange", "random_1m.bin", 1, kComplete, 3, 2},
         // IPv6: a literal, and a Location to one.
-        EdgeRow{"ipv6literal", "keepalive", "random_1m.bin", 5, kComplete, 12, 2,
+        EdgeRow{"ipv6literal", "keepalive", "random_1m.bin", 5, kComplete, 8, 2,
                 "http://[::1]:%s/%s/%s"},
         EdgeRow{"redirectv6", "redirectv6", "random_1m.bin", 5, kComplete, 16, 3},
         // A 6000-byte Location (a signed link): a reply header over 6000 bytes.
-        EdgeRow{"redirectlong", "redirectlong", "random_1m.bin", 5, kComplete, 16, 3},
+        EdgeRow{"redirectlong", "redirectlong", "random_1m.bin", 5, kComplete, 14, 3},
         // A header over 64 KiB is still refused.
         EdgeRow{"bigheader", "bigheader", "random_1m.bin", 5, FailureReason::kHeaderTooLong, 1}),
     RowName);
