@@ -11,12 +11,10 @@
 #include "update/update_request.h"
 #include "update/update_session.h"
 
-using namespace forms;
-
 namespace {
 
 // UpdateWindow's controls by their role here.
-constexpr ControlRef kProgressBar = UpdateWindow::进度条1;
+constexpr ControlRef kProgressBar = forms::UpdateWindow::进度条1;
 
 // Made by the first UpdateWindowCreated, released by the end of the program.
 std::unique_ptr<UpdateSession> session;
