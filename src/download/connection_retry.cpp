@@ -89,7 +89,8 @@ bool AfterSocketFailure(DownloadTask& task, Connection& connection, ConnectionRe
     // Before the first reply a name that does not resolve is a wrong name,
     // and the lookup has retried a temporary failure already.
     if (!retry.answered &&
-        (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed))
+        (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed ||
+         failure == SocketFailure::kNoAddress))
         return task.SetFailure(reason.reason);
     AttemptEnd end;
     end.staleSocket = staleSocket;

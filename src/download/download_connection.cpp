@@ -62,6 +62,7 @@ class Course {
     Course(DownloadTask& task, Connection& connection)
         : task_(task),
           connection_(connection),
+          wire_(task, connection),
           target_(BaseTarget(task)),
           retry_{RetryPolicy(task.request.maxTries, task.request.retryWaitMs)},
           stallNs_(StallNs(task)) {
@@ -150,11 +151,12 @@ void Course::Flush(const char* buffer, int& used, int64_t& bufferStart) {
 // The first request: redirects, the size, the validators, the plan and the
 // file. Leaves the first reply's body on the wire.
 bool Course::OpenFirst() {
+    // Bounded, so that the server stops there while the others take the
+    // rest; through a proxy the request has no Range line at all.
+    Asked first = ViaProxy(task_) ? Asked{} : Asked{0, kFirstAsk};
+    bool refused = false;
     for (;;) {
         ReplyHeader reply;
-        // Bounded, so that the server stops there while the others take the
-        // rest; through a proxy the request has no Range line at all.
-        const Asked first = ViaProxy(task_) ? Asked{} : Asked{0, kFirstAsk};
         Opened opened = Opened::kNetwork;
         if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first))
             opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
@@ -179,9 +181,19 @@ bool Course::OpenFirst() {
             BackToBase();
             continue;
         }
+        const Refused refusal = refused ? Refused::kFinal : AfterRefusedFirstRange(reply, first);
+        refused = refused || reply.status == 416;
+        if (refusal == Refused::kAskAgain) continue;
+        int64_t total = 0;
+        if (refusal == Refused::kEmptyFile) {
+            retry_.answered = true;
+            wire_.Close();
+            if (!PrepareFile(task_, 0)) return false;
+            task_.PostTotalSize(0);
+            return true;  // no part: the file is complete
+        }
         if (reply.status != 200 && reply.status != 206)
             return task_.SetFailure(FailureReason::kStatus, reply.status);
-        int64_t total = 0;
         if (reply.status == 200) {
             if (!reply.contentLength) return task_.SetFailure(FailureReason::kNoLength);
             total = *reply.contentLength;
@@ -196,7 +208,6 @@ bool Course::OpenFirst() {
         if (total > INT32_MAX) return task_.SetFailure(FailureReason::kFileTooLarge);
         retry_.answered = true;
         task_.total = total;
-        task_.version = FileVersion{reply.etag, reply.lastModified};
         if (reply.closes) task_.serverCloses = true;
         if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
         {
@@ -240,6 +251,13 @@ Step Course::NextRequest() {
         std::lock_guard lock(task_.partsMutex);
         partDone = task_.parts[connection_.part].Complete();
     }
+    if (partDone && connection_.part >= 0 && !wire_.asked.empty()) {
+        // Asked for bytes that are not ours; unconfirmed bytes of the part
+        // go back to it.
+        wire_.Close();
+        std::lock_guard lock(task_.partsMutex);
+        partDone = task_.parts[connection_.part].Complete();
+    }
     if (partDone) {
         {
             std::lock_guard lock(task_.partsMutex);
@@ -247,7 +265,6 @@ Step Course::NextRequest() {
             // connection's end event).
             if (connection_.part >= 0 && AllPartsComplete(task_)) return Step::kEnded;
         }
-        if (!wire_.asked.empty()) wire_.Close();  // asked for bytes that are not ours
         while (!TakeWork(task_, connection_, wire_, meter_)) {
             // Nothing to take now: while others still hold parts, stay to
             // race a slow one or to take a part given back.
@@ -354,7 +371,12 @@ Step Course::AwaitReply() {
         return Step::kFailed;
     }
     if (reply.closes && reply.status == 206) task_.serverCloses = true;
-    if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return Step::kFailed;
+    const Accepted accepted = AcceptBody(task_, wire_, reply);
+    if (accepted == Accepted::kAskAgain) {
+        wire_.Close();
+        return Step::kAgain;
+    }
+    if (accepted != Accepted::kBody) return Step::kFailed;
     std::lock_guard lock(task_.partsMutex);
     if (connection_.part >= 0) task_.parts[connection_.part].confirmed = true;
     return Step::kBody;
@@ -427,32 +449,24 @@ Body Course::ReceiveBody() {
             ask = std::min(ask, PacedShare(task_.request.speedLimit, active));
         }
         ask = std::max(ask, 1);
-        int n = 0;
-        if (wire_.used < wire_.data.size()) {
-            n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(ask),
-                                                       wire_.data.size() - wire_.used));
-            std::memcpy(buffer + used, wire_.data.data() + wire_.used, static_cast<std::size_t>(n));
-            wire_.used += static_cast<std::size_t>(n);
-        } else {
-            const int64_t quietNs = NowNs() - lastDataNs;
-            const int sliceMs = static_cast<int>(
-                std::clamp<int64_t>((stallNs_ - quietNs) / 1'000'000, 1, kSliceMs));
-            const auto began = Clock::now();
-            n = wire_.socket.Receive(buffer + used, ask, sliceMs, task_.stop);
-            // A wait that ran (about) its whole slice was quiet, not an error;
-            // the socket's wait counts in whole milliseconds.
-            if (n < 0 && !task_.stop &&
-                Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
-                if (NowNs() - lastDataNs >= stallNs_) {
-                    flush();
-                    return Body::kStalled;
-                }
-                continue;  // quiet for one slice: look at the part again
-            }
-            if (n <= 0) {
+        const int64_t quietNs = NowNs() - lastDataNs;
+        const int sliceMs =
+            static_cast<int>(std::clamp<int64_t>((stallNs_ - quietNs) / 1'000'000, 1, kSliceMs));
+        const auto began = Clock::now();
+        const int n = wire_.ReadBody(buffer + used, ask, sliceMs, task_.stop);
+        // A wait that ran (about) its whole slice was quiet, not an error;
+        // the socket's wait counts in whole milliseconds.
+        if (n < 0 && !task_.stop &&
+            Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
+            if (NowNs() - lastDataNs >= stallNs_) {
                 flush();
-                return task_.stop ? Body::kStopped : Body::kNetwork;
+                return Body::kStalled;
             }
+            continue;  // quiet for one slice: look at the part again
+        }
+        if (n <= 0) {
+            flush();
+            return task_.stop ? Body::kStopped : Body::kNetwork;
         }
         const int64_t now = NowNs();
         lastDataNs = now;
