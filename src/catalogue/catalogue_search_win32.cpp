@@ -6,6 +6,8 @@
 #include "catalogue/text_between.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 void SearchCatalogue() {
     SetFocusTo(kCatalogueTree);
     const Text sought = GetText(kSearchBox);

@@ -3,6 +3,8 @@
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 bool ChangedElsewhere(ControlRef ref) {
@@ -24,3 +26,5 @@ const Text& StoreMirror::Get() {
     if (ChangedElsewhere(store_)) value_ = GetText(store_);
     return value_;
 }
+
+}  // namespace tavelo

@@ -8,6 +8,8 @@
 
 #include "base/unique_file_win32.h"
 
+using namespace tavelo;
+
 namespace {
 
 std::wstring TestFile(const wchar_t* name) {
