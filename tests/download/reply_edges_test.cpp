@@ -153,6 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A kept-alive reply 10 bytes short, the next reply sent right after
         // it: its status line must never land in the file.
         EdgeRow{"shortahead_1", "shortahead", "random_1m.bin", 1, kComplete, 5, 3},
+        // 5000 bytes short: the next reply's head and part of its body
+        // where the first reply's last bytes belong.
+        EdgeRow{"shortahead5000_1", "shortahead5000", "random_1m.bin", 1, kComplete, 5, 3},
         // An empty file: 416 with "bytes */0" to the first range.
         EdgeRow{"empty_normal", "normal", "empty", 5, kComplete, 1},
         EdgeRow{"empty_keepalive", "keepalive", "empty", 1, kComplete, 1},

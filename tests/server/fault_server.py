@@ -101,7 +101,8 @@ request asks for it) and send ETag and Last-Modified:
   interimkept   as keepalive, each reply preceded by "100 Continue" (a packet
                 of its own, 10 ms before the rest) and a "103 Early Hints"
   shortahead    the first reply for a given file sends its body but its last
-                10 bytes, then reads and answers the next request at once
+                10 bytes, then reads and answers the next request at once;
+                shortaheadN the same N bytes short
   shiftahead    the first second request on a connection for a given file
                 gets its range 100 bytes later than asked (Content-Range says
                 so)
@@ -143,6 +144,7 @@ KEEP_ALIVE_MODES = {"keepalive", "overrun", "shortidle", "trickle", "stallbody",
                     "shortahead", "shiftahead", "strictrange", "strictrangebare", "chunkedrange",
                     "etaga", "etagb", "etagbig", "mirroretag", "mirrorsize"}
 STATUS_AT = re.compile(r"status(\d{3})at(\d+)")
+SHORT_AHEAD = re.compile(r"shortahead(\d*)")
 MIRROR = re.compile(r"mirror(30[12378])")
 FIRST_VERSION = ('"v1"', "Mon, 01 Jan 2024 00:00:00 GMT")
 OTHER_VERSION = ('"v2"', "Tue, 02 Jan 2024 00:00:00 GMT")
@@ -435,8 +437,9 @@ def serve_kept(conn, method, data, headers, mode, name, nth):
     if mode == "overrun":
         conn.sendall(body + b"\xee" * 4000)
         return False
-    if mode == "shortahead" and count(("shortahead", name)) == 1:
-        conn.sendall(body[:-10])
+    short = SHORT_AHEAD.fullmatch(mode)
+    if short and count((mode, name)) == 1:
+        conn.sendall(body[: -int(short.group(1) or 10)])
         return not close
     if mode == "shortidle" and count(("shortidle", name)) <= 2:
         conn.sendall(body[: len(body) // 2])
@@ -462,7 +465,8 @@ def refuse(conn, status, retry_after=True):
 
 
 def kept_mode(mode):
-    return mode in KEEP_ALIVE_MODES or STATUS_AT.fullmatch(mode) or MIRROR.fullmatch(mode)
+    return (mode in KEEP_ALIVE_MODES or STATUS_AT.fullmatch(mode) or MIRROR.fullmatch(mode)
+            or SHORT_AHEAD.fullmatch(mode))
 
 
 class Handler(socketserver.BaseRequestHandler):
