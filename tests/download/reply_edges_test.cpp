@@ -115,9 +115,10 @@ TEST_P(EdgeRows, ExactFileOrNamedFailureInCountedRequests) {
     request.connectTimeoutMs = 5000;
     request.sendTimeoutMs = 5000;
     request.receiveTimeoutMs = 10000;
+    request.retryWaitMs = 200;
+    request.maxTries = 5;
     auto recorder = std::make_shared<EndRecorder>();
     Download download;
-    download.SetRetryPolicy(200, 5);
     const auto began = Clock::now();
     ASSERT_TRUE(download.AddTask(request, recorder)) << address;
     {

@@ -120,10 +120,11 @@ TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
         Round round;
         int postsAtClose = -1;
         Download download;
-        download.SetRetryPolicy(3, onlyReleaseEnds ? 1000000 : 6);
         std::thread ui([&] {
             round.OpenSeam();
             DownloadRequest request;
+            request.retryWaitMs = 3;
+            request.maxTries = onlyReleaseEnds ? 1000000 : 6;
             request.address = address;
             request.localPath = localPath;
             request.connections = 5;
