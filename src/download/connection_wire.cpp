@@ -69,10 +69,7 @@ int Wire::Fill(int timeoutMs, const std::atomic<bool>& stop) {
 }
 
 bool Wire::CompletesPart(int64_t reached) const {
-    std::lock_guard lock(task_.partsMutex);
-    const int part = connection_.part;
-    return part >= 0 && part < static_cast<int>(task_.parts.size()) &&
-           reached >= task_.parts[part].end;
+    return task_.parts.EndsBy(connection_.part, reached);
 }
 
 Wire::Line Wire::NextLine(std::string_view& line) {

@@ -60,6 +60,11 @@ Range PartTable::Span(int part) const {
     return {parts_[part].position, parts_[part].end};
 }
 
+bool PartTable::EndsBy(int part, int64_t offset) const {
+    std::lock_guard lock(mutex_);
+    return part >= 0 && part < static_cast<int>(parts_.size()) && offset >= parts_[part].end;
+}
+
 int64_t PartTable::Written() const {
     std::lock_guard lock(mutex_);
     int64_t sum = 0;

@@ -37,6 +37,8 @@ class PartTable {
     bool Complete(int part) const;
     // Position and end of a part.
     Range Span(int part) const;
+    // Whether the part (if any) ends at or before the offset.
+    bool EndsBy(int part, int64_t offset) const;
     int64_t Written() const;
     void AddWritten(int part, int64_t bytes);
     // A valid reply to the part's request has come.
