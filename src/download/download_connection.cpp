@@ -115,6 +115,26 @@ class Course {
         announced_ = true;
     }
     void Flush(const char* buffer, int& used, int64_t& bufferStart);
+    // A busy status as an attempt: the wait the server names, or, while it
+    // still serves the task's other requests, the task's request spacing.
+    AttemptEnd BusyEnd(const ReplyHeader& reply) {
+        AttemptEnd end;
+        end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
+        const int64_t pauseNs = int64_t{task_.request.retryWaitMs} * 1'000'000;
+        if (task_.retryGate.GainedSince(NowNs() - pauseNs)) {
+            end.spacingMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(task_.spacing.Interval())
+                    .count();
+        }
+        return end;
+    }
+    // Once the server has said it is busy, requests keep the task's
+    // spacing; the part's silence counts from the request, not the wait.
+    bool AwaitTurn() {
+        if (!SleepUnlessStopped(task_, task_.spacing.Next(Clock::now()))) return false;
+        if (connection_.part >= 0) task_.parts.Touch(connection_.part, NowNs());
+        return true;
+    }
 
     DownloadTask& task_;
     Connection& connection_;
@@ -155,6 +175,7 @@ bool Course::OpenFirst() {
     for (;;) {
         ReplyHeader reply;
         Opened opened = Opened::kNetwork;
+        if (!AwaitTurn()) return false;
         if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first))
             opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
         if (opened == Opened::kStopped) return false;
@@ -172,9 +193,8 @@ bool Course::OpenFirst() {
         if (IsBusy(reply.status)) {
             wire_.Close();
             task_.requestsLimited = true;
-            AttemptEnd end;
-            end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
-            if (!Retry(end, {FailureReason::kStatus, reply.status})) return false;
+            task_.spacing.Busy();
+            if (!Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status})) return false;
             BackToBase();
             continue;
         }
@@ -261,6 +281,7 @@ Step Course::NextRequest() {
     const Range range =
         task_.parts.NextRequest(connection_.part, plain, AskRuleOf(task_), task_.serverCloses);
     const Asked asked = plain ? Asked{} : Asked{range.from, range.to};
+    if (!AwaitTurn()) return Step::kFailed;
     const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;
     if (!reuse && !Connect(task_, wire_, target_)) {
         BackToBase();
@@ -317,6 +338,7 @@ Step Course::AwaitReply() {
         const Asked again = wire_.asked.front();
         wire_.Close();
         wire_.redirected = true;
+        if (!AwaitTurn()) return Step::kFailed;
         if (!Connect(task_, wire_, target_) || !Send(task_, wire_, target_, again)) {
             wire_.Close();
             BackToBase();
@@ -330,12 +352,11 @@ Step Course::AwaitReply() {
         // others, and later requests ask for more at once.
         wire_.Close();
         task_.requestsLimited = true;
+        task_.spacing.Busy();
         task_.parts.GiveBack(connection_.part);
         BackToBase();
-        AttemptEnd end;
-        end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
         task_.Log("status " + std::to_string(reply.status) + ": the part goes back");
-        return Continue(Retry(end, {FailureReason::kStatus, reply.status}));
+        return Continue(Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status}));
     }
     if (reply.status != 200 && reply.status != 206) {
         task_.SetFailure(FailureReason::kStatus, reply.status);
@@ -348,6 +369,7 @@ Step Course::AwaitReply() {
         return Step::kAgain;
     }
     if (accepted != Accepted::kBody) return Step::kFailed;
+    task_.spacing.Served();
     task_.parts.Confirm(connection_.part);
     return Step::kBody;
 }
