@@ -10,14 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "../support/loopback_port_win32.h"
 #include "../support/loopback_server_win32.h"
 #include "app/globals.h"
 #include "app/program_main.h"
 #include "base/encoding_win32.h"
 #include "ui/runtime.h"
 
-// The loopback port of the test service, the one place it is written.
-inline constexpr uint16_t kTestServicePort = 18770;
+// The loopback port of the test service: free when the test process starts,
+// one per process, so that test processes of other checkouts never meet it.
+inline const uint16_t kTestServicePort = UnusedLoopbackPort();
 inline const Text kTestServiceHost = "127.0.0.1:" + std::to_string(kTestServicePort);
 
 // An address on the test service, as the program builds its addresses.
