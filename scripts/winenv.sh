@@ -1,9 +1,10 @@
 # Wine test environment shared by the tests, the benchmarks and the run command.
 # Source it, then call: winenv_up [WIDTHxHEIGHT]   (default 1920x1080)
 #
-# Each screen size gets its own prefix, Xvfb display and warm wineserver under
-# $TAVELO_WINE_ROOT, so placement tests can choose their screen. A warm machine
-# repeats no slow step. winenv_down stops the wineservers and displays;
+# Each screen size (and DPI, TAVELO_WINE_DPI) gets its own prefix, Xvfb display
+# and warm wineserver under $TAVELO_WINE_ROOT, so placement tests can choose
+# their screen. A warm machine repeats no slow step. winenv_down stops the
+# wineservers and displays;
 # winenv_alive lists those that run.
 
 TAVELO_REPO=${TAVELO_REPO:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
@@ -126,6 +127,8 @@ winenv_own_namespace_server() {
 winenv_up() {
     local size=${1:-1920x1080}
     local dir="$TAVELO_WINE_ROOT/$size"
+    # TAVELO_WINE_DPI=144 gives an environment of that screen DPI of its own.
+    [ -n "${TAVELO_WINE_DPI:-}" ] && dir="$dir-${TAVELO_WINE_DPI}dpi"
     mkdir -p "$dir"
     winenv_locale
     export WINEARCH=win32 WINEPREFIX="$dir/prefix" WINEDEBUG=${WINEDEBUG:--all}
@@ -150,6 +153,10 @@ winenv_up() {
     fi
     if [ ! -f "$WINEPREFIX/.tavelo-fonts" ]; then
         winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"
+    fi
+    if [ -n "${TAVELO_WINE_DPI:-}" ] && [ ! -f "$WINEPREFIX/.tavelo-dpi" ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TAVELO_WINE_DPI" /f \
+            >/dev/null 2>&1 && touch "$WINEPREFIX/.tavelo-dpi"
     fi
     if [ ! -f "$WINEPREFIX/.tavelo-nocrashdialog" ]; then
         # A crashing test ends at once instead of waiting on a dialog.
