@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "../../tests/support/loopback_server_win32.h"
-#include "app/globals.h"
 #include "app/program_main.h"
 #include "app/spanning_handlers.h"
 #include "bench_timing_win32.h"
@@ -158,7 +157,6 @@ bool Run(int runs) {
     gListWindowCreated = handlers[static_cast<size_t>(HandlerId::ListWindowCreated)];
     handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
     if (!PrepareRuntime(handlers, TAVELO_SERVICE_HOST)) return Fail("PrepareRuntime");
-    InitGlobals();
     SetExitHook(OnProgramExit);
     const Memory beforeLoad = ProcessMemory();
     if (!LoadWindow(WindowId::Main, false)) return Fail("LoadWindow");

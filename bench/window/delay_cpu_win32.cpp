@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/program_main.h"
 #include "bench_timing_win32.h"
 #include "ui/runtime.h"
@@ -58,7 +57,6 @@ int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     if (runs < 1) runs = 1;
     if (!PrepareRuntime(ProgramHandlers(), TAVELO_SERVICE_HOST)) return 1;
-    InitGlobals();
     SetExitHook(OnProgramExit);
     if (!LoadWindow(WindowId::Main, false)) return 1;
     Settle(1500);

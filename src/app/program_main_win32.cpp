@@ -1,6 +1,5 @@
 #include "app/program_main.h"
 
-#include "app/globals.h"
 #include "base/log.h"
 #include "net/remote_text_win32.h"
 
@@ -10,7 +9,6 @@ int ProgramMain(std::string_view serviceHost) {
         FailStart("无法读取窗口定义，程序无法启动。");
     // The HTTP client is opened by the first fetch and closed at the end.
     AddShutdownStep(CloseHttpClient);
-    InitGlobals();
     SetExitHook(OnProgramExit);
     if (!LoadWindow(WindowId::Main, false)) FailStart("无法创建主窗口，程序无法启动。");
     return RunEventLoop();

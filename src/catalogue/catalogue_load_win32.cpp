@@ -1,21 +1,25 @@
 #include "catalogue/catalogue_load.h"
 
+#include "catalogue/catalogue_texts_win32.h"
 #include "catalogue/tree_build.h"
 #include "net/remote_text_win32.h"
 #include "ui/runtime.h"
 
-using namespace forms;
+CatalogueTexts& TheCatalogueTexts() {
+    static CatalogueTexts texts;
+    return texts;
+}
 
 void LoadCatalogue() {
-    SetText(ListWindow::编辑框1, FetchRemoteText(ServiceAddress("/zaixian.txt")));
-    SetText(ListWindow::编辑框2, FetchRemoteText(ServiceAddress("/zaixian1.txt")));
-    SetText(ListWindow::编辑框3, FetchRemoteText(ServiceAddress("/liebiao.txt")));
+    CatalogueTexts& texts = TheCatalogueTexts();
+    texts.categories.Set(FetchRemoteText(ServiceAddress("/zaixian.txt")));
+    texts.entries.Set(FetchRemoteText(ServiceAddress("/zaixian1.txt")));
+    texts.links.Set(FetchRemoteText(ServiceAddress("/liebiao.txt")));
 
-    const ControlRef tree = ListWindow::树型框1;
+    const ControlRef tree = kCatalogueTree;
     TreeBeginUpdate(tree);
     TreeClear(tree);
-    CatalogueTree catalogue =
-        BuildCatalogueTree(GetText(ListWindow::编辑框2), GetText(ListWindow::编辑框1));
+    CatalogueTree catalogue = BuildCatalogueTree(texts.entries.Get(), texts.categories.Get());
     for (const CatalogueItem& item : catalogue.items) {
         if (item.parent < 0)
             TreeAddTopLevel(tree, item.text);

@@ -23,7 +23,8 @@ bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
 
 bool RetryAfterPause(DownloadTask& task, int& attempts, const Socket& socket) {
     const SocketFailure failure = socket.Failure();
-    if (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed)
+    if (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed ||
+        failure == SocketFailure::kNoAddress)
         return task.SetFailure(ReasonOf(failure));
     if (++attempts > task.maxRetries) return task.SetFailure(ReasonOf(failure));
     if (LogListening() && failure != SocketFailure::kStopped) {

@@ -157,32 +157,24 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
             ask = std::min(ask, PacedShare(task.request.speedLimit, active));
         }
         ask = std::max(ask, 1);
-        int n = 0;
-        if (wire.used < wire.data.size()) {
-            n = static_cast<int>(
-                std::min<std::size_t>(static_cast<std::size_t>(ask), wire.data.size() - wire.used));
-            std::memcpy(buffer + used, wire.data.data() + wire.used, static_cast<std::size_t>(n));
-            wire.used += static_cast<std::size_t>(n);
-        } else {
-            const int64_t quietNs = NowNs() - lastDataNs;
-            const int sliceMs =
-                static_cast<int>(std::clamp<int64_t>((stallNs - quietNs) / 1'000'000, 1, kSliceMs));
-            const auto began = Clock::now();
-            n = wire.socket.Receive(buffer + used, ask, sliceMs, task.stop);
-            // A wait that ran (about) its whole slice was quiet, not an error;
-            // the socket's wait counts in whole milliseconds.
-            if (n < 0 && !task.stop &&
-                Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
-                if (NowNs() - lastDataNs >= stallNs) {
-                    flush();
-                    return Body::kStalled;
-                }
-                continue;  // quiet for one slice: look at the part again
-            }
-            if (n <= 0) {
+        const int64_t quietNs = NowNs() - lastDataNs;
+        const int sliceMs =
+            static_cast<int>(std::clamp<int64_t>((stallNs - quietNs) / 1'000'000, 1, kSliceMs));
+        const auto began = Clock::now();
+        const int n = wire.ReadBody(buffer + used, ask, sliceMs, task.stop);
+        // A wait that ran (about) its whole slice was quiet, not an error;
+        // the socket's wait counts in whole milliseconds.
+        if (n < 0 && !task.stop &&
+            Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
+            if (NowNs() - lastDataNs >= stallNs) {
                 flush();
-                return task.stop ? Body::kStopped : Body::kNetwork;
+                return Body::kStalled;
             }
+            continue;  // quiet for one slice: look at the part again
+        }
+        if (n <= 0) {
+            flush();
+            return task.stop ? Body::kStopped : Body::kNetwork;
         }
         const int64_t now = NowNs();
         lastDataNs = now;
@@ -236,11 +228,12 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
     }
     int redirects = 0;
     int statusTries = 0;
+    // Bounded, so that the server stops there while the others take the
+    // rest; through a proxy the request has no Range line at all.
+    Asked first = ViaProxy(task) ? Asked{} : Asked{0, kFirstAsk};
+    bool refused = false;
     for (;;) {
         ReplyHeader reply;
-        // Bounded, so that the server stops there while the others take the
-        // rest; through a proxy the request has no Range line at all.
-        const Asked first = ViaProxy(task) ? Asked{} : Asked{0, kFirstAsk};
         Opened opened = Opened::kNetwork;
         if (Connect(task, wire, target) && Send(task, wire, target, first))
             opened = ReadHeader(task, wire, reply, task.request.receiveTimeoutMs);
@@ -266,9 +259,18 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
             FailServerStatus(task, reply.status);
             return false;
         }
+        const Refused refusal = refused ? Refused::kFinal : AfterRefusedFirstRange(reply, first);
+        refused = refused || reply.status == 416;
+        if (refusal == Refused::kAskAgain) continue;
+        int64_t total = 0;
+        if (refusal == Refused::kEmptyFile) {
+            wire.Close();
+            if (!PrepareFile(task, 0)) return false;
+            task.PostTotalSize(0);
+            return true;  // no part: the file is complete
+        }
         if (reply.status != 200 && reply.status != 206)
             return task.SetFailure(FailureReason::kStatus, reply.status);
-        int64_t total = 0;
         if (reply.status == 200) {
             if (!reply.contentLength) return task.SetFailure(FailureReason::kNoLength);
             total = *reply.contentLength;
@@ -282,7 +284,6 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
         }
         if (total > INT32_MAX) return task.SetFailure(FailureReason::kFileTooLarge);
         task.total = total;
-        task.version = FileVersion{reply.etag, reply.lastModified};
         if (reply.closes) task.serverCloses = true;
         if (AcceptBody(task, wire, reply) != Accepted::kBody) return false;
         {
@@ -320,7 +321,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
 }
 
 bool Work(DownloadTask& task, Connection& connection, bool& counted) {
-    Wire wire;
+    Wire wire(task, connection);
     Target target = BaseTarget(task);
     RateMeter meter;
     meter.Start(NowNs());
@@ -346,6 +347,13 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 std::lock_guard lock(task.partsMutex);
                 partDone = task.parts[connection.part].Complete();
             }
+            if (partDone && connection.part >= 0 && !wire.asked.empty()) {
+                // Asked for bytes that are not ours; unconfirmed bytes of
+                // the part go back to it.
+                wire.Close();
+                std::lock_guard lock(task.partsMutex);
+                partDone = task.parts[connection.part].Complete();
+            }
             if (partDone) {
                 {
                     std::lock_guard lock(task.partsMutex);
@@ -353,7 +361,6 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                     // this connection's end event).
                     if (connection.part >= 0 && AllPartsComplete(task)) return true;
                 }
-                if (!wire.asked.empty()) wire.Close();  // asked for bytes that are not ours
                 while (!TakeWork(task, connection, wire, meter)) {
                     // Nothing to take now: while others still hold parts, stay
                     // to race a slow one or to take a part given back.
@@ -452,7 +459,12 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
             if (reply.status != 200 && reply.status != 206)
                 return task.SetFailure(FailureReason::kStatus, reply.status);
             if (reply.closes && reply.status == 206) task.serverCloses = true;
-            if (AcceptBody(task, wire, reply) != Accepted::kBody) return false;
+            const Accepted accepted = AcceptBody(task, wire, reply);
+            if (accepted == Accepted::kAskAgain) {
+                wire.Close();
+                continue;
+            }
+            if (accepted != Accepted::kBody) return false;
             {
                 std::lock_guard lock(task.partsMutex);
                 if (connection.part >= 0) task.parts[connection.part].confirmed = true;

@@ -62,9 +62,9 @@ struct DownloadTask {
     std::string requestTarget;
     std::string hostHeader;
     std::string referer;
-    // The first reply's validators: every later reply must name the same
-    // version of the file. Set before the further connections start.
-    FileVersion version;
+    // Each host's first validators: every later reply of that host must name
+    // the same version of the file.
+    HostVersions versions;
 
     std::atomic<int64_t> total{0};
     std::atomic<int64_t> doneLength{0};

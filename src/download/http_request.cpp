@@ -112,6 +112,11 @@ void ParseContentRange(std::string_view value, ReplyHeader& reply) {
     if (value.substr(0, 6) != "bytes ") return;
     value.remove_prefix(6);
     value = Trim(value);
+    if (value.substr(0, 2) == "*/") {
+        // A refused range: only the size.
+        reply.rangeTotal = ParseNumber(Trim(value.substr(2)));
+        return;
+    }
     const std::size_t dash = value.find('-');
     const std::size_t slash = value.find('/');
     if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return;
@@ -159,6 +164,7 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
                 reply.lengthInvalid = true;
             if (length) reply.contentLength = length;
         } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+            reply.chunked = !reply.transferEncoding && EqualsNoCase(value, "chunked");
             reply.transferEncoding = true;
         } else if (EqualsNoCase(name, "Location")) {
             reply.location = std::string(value);
@@ -178,4 +184,20 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
     }
     if (http10 && !keepAlive) reply.closes = true;
     return reply;
+}
+
+std::optional<int64_t> ParseChunkSize(std::string_view line) {
+    std::size_t digits = 0;
+    int64_t size = 0;
+    while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) {
+        if (digits == 15) return std::nullopt;
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[digits])));
+        size = size * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    std::string_view rest = line.substr(digits);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    if (!rest.empty() && rest.front() != ';') return std::nullopt;
+    return size;
 }

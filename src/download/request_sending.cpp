@@ -52,9 +52,13 @@ bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
                        ViaProxy(task)};
     lines.rangeEnd = asked.to;
     lines.keepAlive = true;
-    if (asked.from > 0) lines.ifRange = IfRangeValue(task.version);
+    wire.host = VersionHost(target.address);
+    const std::string ifRange = asked.from > 0 ? task.versions.IfRange(wire.host) : std::string();
+    lines.ifRange = ifRange;
     const std::string request = BuildRequest(lines);
     if (!wire.socket.SendAll(request, task.request.sendTimeoutMs, task.stop)) return false;
+    asked.ahead = !wire.asked.empty();
+    if (asked.ahead) wire.SentAhead();
     if (wire.asked.empty()) {
         // Only a request on an idle socket times a round trip.
         wire.sentNs = NowNs();

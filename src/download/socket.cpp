@@ -105,6 +105,7 @@ SocketFailure Resolve(const std::string& host, uint16_t port, const std::atomic<
         if (waited != Waited::kReady) return SocketFailure::kNameLookupFailed;
         if (result == platform::Lookup::kFound) return SocketFailure::kNone;
         if (result == platform::Lookup::kNoSuchName) return SocketFailure::kNameNotFound;
+        if (result == platform::Lookup::kNoAddress) return SocketFailure::kNoAddress;
         if (result != platform::Lookup::kTemporary) return SocketFailure::kNameLookupFailed;
         const auto again = Clock::now() + kLookupRetryPause;
         if (again >= deadline) return SocketFailure::kNameLookupFailed;

@@ -1,8 +1,9 @@
 #include "player/browser_navigated.h"
 
+#include "player/main_window_roles.h"
 #include "ui/browser/browser_hooks_win32.h"
 #include "ui/runtime.h"
 
 void OnBrowserNavigated() {
-    if (HWND browser = WindowHandle(forms::MainWindow::超文本浏览框1)) SubclassWindowTree(browser);
+    if (HWND browser = WindowHandle(kBrowser)) SubclassWindowTree(browser);
 }

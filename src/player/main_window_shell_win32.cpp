@@ -1,5 +1,6 @@
 #include "player/main_window_shell.h"
 
+#include "player/main_window_roles.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -20,5 +21,5 @@ void CloseClicked() {
 }
 
 void LinkBoxPressed() {
-    SetText(MainWindow::编辑框1, ClipboardText());
+    SetText(kLinkBox, ClipboardText());
 }

@@ -6,18 +6,18 @@
 // sequence live there, and every function below must be called on it, except:
 //   - RunOnUiThread, ProgramIsEnding, EndProgram and FailOutOfMemory, which
 //     any thread may call;
-//   - ShowMessageBox, which any thread may call (it opens a task-modal box of
-//     its own on the calling thread and touches no window of the runtime);
 //   - ProgramDirectory, ProgramFileName and ServiceHost, set once by
 //     PrepareRuntime before any other thread starts and read-only afterwards.
-// Another thread never changes a window itself: it posts a routine with
-// RunOnUiThread, which runs as a message on the user-interface thread, in the
-// order posted, and not at all once the end has begun. Handlers therefore run
+// Another thread never opens or changes a window or a message box itself
+// (LoadWindow refuses it, ShowMessageBox still shows, and both say so in the
+// log): it posts a routine with RunOnUiThread, which runs as a message on
+// the user-interface thread, in the order posted, and not at all once the
+// end has begun. Handlers therefore run
 // one at a time, and the runtime's state needs no lock, except what the
 // functions above read: the end's flag and the post target, which are atomic
 // or lock-guarded (ui_thread_seam.h).
-// The download's events come on its task thread (update_window.h): such a
-// routine uses only the functions above.
+// The download's events come on its task thread (update_download_events.h):
+// such a routine uses only the functions above.
 #pragma once
 
 #include <array>

@@ -9,3 +9,5 @@
 bool RegisterControlClasses();
 WindowState& WindowStateOf(WindowId id);
 HWND HiddenWindow();
+// The thread that prepared the runtime; 0 before.
+DWORD UiThreadId();

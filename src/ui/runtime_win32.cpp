@@ -15,6 +15,7 @@
 #include "ui/runtime_internal_win32.h"
 #include "ui/runtime_services_win32.h"
 #include "ui/tab_order_win32.h"
+#include "ui/ui_thread_check_win32.h"
 #include "ui/ui_thread_seam.h"
 #include "ui/window_move_win32.h"
 
@@ -492,6 +493,10 @@ HWND HiddenWindow() {
     return R().hiddenWindow;
 }
 
+DWORD UiThreadId() {
+    return R().uiThread.load();
+}
+
 namespace {
 
 // Events are held back while it lives: a window and its controls in the
@@ -604,6 +609,7 @@ void RunModal(WindowState& w) {
 }  // namespace
 
 bool LoadWindow(WindowId id, bool modal) {
+    if (!CheckOnUiThread("LoadWindow")) return false;
     WindowState& w = WindowStateOf(id);
     if (w.loaded && w.hwnd) {
         BringBack(w);
