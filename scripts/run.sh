@@ -112,6 +112,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d"
   mkdir -p "$WINEPREFIX"
   [ -f "$WINEPREFIX/.tavelo-fonts" ] || { winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"; }
+  [ -f "$WINEPREFIX/.tavelo-wine-fonts" ] || { winenv_wine_fonts && touch "$WINEPREFIX/.tavelo-wine-fonts"; }
   cd "$(dirname "$exe")"
   wine "$exe" || true
   exit 0

@@ -39,6 +39,16 @@ winenv_fonts() {
     done
 }
 
+# Wine's Marlett (package fonts-wine) draws the caption buttons' glyphs: ×
+# rather than "r". This Wine does not load it from its data folder; from the
+# prefix's Fonts it does. (Wine's Tahoma stays out: it has no Chinese glyphs,
+# and captions in it would show boxes.)
+winenv_wine_fonts() {
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    [ -f /usr/share/wine/fonts/marlett.ttf ] || return 1
+    mkdir -p "$fonts" && cp -f /usr/share/wine/fonts/marlett.ttf "$fonts/"
+}
+
 # The first display number from n on that no X server holds.
 winenv_free_display() {
     local n
@@ -153,6 +163,9 @@ winenv_up() {
     fi
     if [ ! -f "$WINEPREFIX/.tavelo-fonts" ]; then
         winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"
+    fi
+    if [ ! -f "$WINEPREFIX/.tavelo-wine-fonts" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+        winenv_wine_fonts && touch "$WINEPREFIX/.tavelo-wine-fonts"
     fi
     if [ -n "${TAVELO_WINE_DPI:-}" ] && [ ! -f "$WINEPREFIX/.tavelo-dpi" ]; then
         wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TAVELO_WINE_DPI" /f \
