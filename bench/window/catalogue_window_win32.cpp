@@ -15,6 +15,7 @@
 #include "../../tests/support/loopback_server_win32.h"
 #include "app/globals.h"
 #include "app/program_main.h"
+#include "app/service_host.h"
 #include "app/spanning_handlers.h"
 #include "bench_timing_win32.h"
 #include "generated_catalogue.h"
@@ -23,7 +24,9 @@
 #include "catalogue/text_between.h"
 #include "catalogue/tree_build.h"
 #include "net/remote_text_win32.h"
+#include "net/service_address.h"
 #include "player/play_action.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -114,7 +117,7 @@ void LookupSteps(LookupTimes& t) {
     t.play.push_back(TimeMs([&] {
         SetVisible(MainWindow::图片框4, false);
         SetText(MainWindow::编辑框1, link);
-        PlayLink(link);
+        PlayLink(ServiceHost(), link);
     }));
     t.total.push_back(NowMs() - begin);
 }
@@ -157,11 +160,11 @@ bool Run(int runs) {
     HandlerTable handlers = ProgramHandlers();
     gListWindowCreated = handlers[static_cast<size_t>(HandlerId::ListWindowCreated)];
     handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
-    if (!PrepareRuntime(handlers, TAVELO_SERVICE_HOST)) return Fail("PrepareRuntime");
+    if (!PrepareProgram(handlers, TAVELO_SERVICE_HOST)) return Fail("PrepareRuntime");
     InitGlobals();
     SetExitHook(OnProgramExit);
     const Memory beforeLoad = ProcessMemory();
-    if (!LoadWindow(WindowId::Main, false)) return Fail("LoadWindow");
+    if (!LoadWindow(MainWindow::Self, false)) return Fail("LoadWindow");
     Settle(500);
     const ControlRef tree = ListWindow::树型框1;
     if (TreeCount(tree) != itemCount) return Fail("tree item count after the first load");
@@ -169,15 +172,15 @@ bool Run(int runs) {
 
     std::vector<double> whole, fetches;
     for (int i = 0; i < runs; ++i) {
-        whole.push_back(TimeMs(LoadCatalogue));
+        whole.push_back(TimeMs([] { LoadCatalogue(ServiceHost()); }));
         if (TreeCount(tree) != itemCount) return Fail("tree item count after LoadCatalogue");
         Settle(50);
     }
     for (int i = 0; i < runs; ++i) {
         fetches.push_back(TimeMs([] {
-            FetchRemoteText(ServiceAddress("/zaixian.txt"));
-            FetchRemoteText(ServiceAddress("/zaixian1.txt"));
-            FetchRemoteText(ServiceAddress("/liebiao.txt"));
+            FetchRemoteText(ServiceAddress(ServiceHost(), "/zaixian.txt"));
+            FetchRemoteText(ServiceAddress(ServiceHost(), "/zaixian1.txt"));
+            FetchRemoteText(ServiceAddress(ServiceHost(), "/liebiao.txt"));
         }));
     }
     AfterFetchTimes after;

@@ -1,15 +1,17 @@
 #include "catalogue/catalogue_load.h"
 
 #include "catalogue/tree_build.h"
+#include "forms/forms.h"
 #include "net/remote_text_win32.h"
+#include "net/service_address.h"
 #include "ui/runtime.h"
 
 using namespace forms;
 
-void LoadCatalogue() {
-    SetText(ListWindow::编辑框1, FetchRemoteText(ServiceAddress("/zaixian.txt")));
-    SetText(ListWindow::编辑框2, FetchRemoteText(ServiceAddress("/zaixian1.txt")));
-    SetText(ListWindow::编辑框3, FetchRemoteText(ServiceAddress("/liebiao.txt")));
+void LoadCatalogue(std::string_view serviceHost) {
+    SetText(ListWindow::编辑框1, FetchRemoteText(ServiceAddress(serviceHost, "/zaixian.txt")));
+    SetText(ListWindow::编辑框2, FetchRemoteText(ServiceAddress(serviceHost, "/zaixian1.txt")));
+    SetText(ListWindow::编辑框3, FetchRemoteText(ServiceAddress(serviceHost, "/liebiao.txt")));
 
     const ControlRef tree = ListWindow::树型框1;
     TreeBeginUpdate(tree);
@@ -26,11 +28,11 @@ void LoadCatalogue() {
     TreeEndUpdate(tree);
 }
 
-void ListWindowCreated() {
-    LoadCatalogue();
+void ListWindowCreated(std::string_view serviceHost) {
+    LoadCatalogue(serviceHost);
 }
 
-void RefreshClicked() {
-    LoadCatalogue();
+void RefreshClicked(std::string_view serviceHost) {
+    LoadCatalogue(serviceHost);
     ShowMessageBox("刷新完成", box_style::kOk);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "catalogue/text_between.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace forms;

@@ -1,6 +1,7 @@
 #include "player/browser_navigated.h"
 
 #include "ui/browser/browser_hooks_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 void OnBrowserNavigated() {

@@ -1,5 +1,6 @@
 #include "player/main_window_shell.h"
 
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace forms;

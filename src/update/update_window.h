@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include "download/download.h"
 #include "download/download_request.h"
@@ -15,6 +16,7 @@ extern DownloadRequest* updateTask;
 // thread, read by the timer.
 extern std::atomic<int64_t> updateFileSize;
 
-void UpdateWindowCreated();
+// serviceHost: the service the new program file comes from.
+void UpdateWindowCreated(std::string_view serviceHost);
 void ProgressTick();
 [[noreturn]] void RemoveSelfAndExit();

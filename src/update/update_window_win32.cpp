@@ -6,6 +6,7 @@
 
 #include "base/encoding_win32.h"
 #include "base/unique_handle_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 #include "update/program_file_check.h"
 #include "update/progress_position.h"
@@ -23,7 +24,7 @@ namespace {
 // A failed download leaves the program as it was: the update window goes,
 // MainWindow takes input again and the prompt is hidden.
 void CloseUpdateWindow() {
-    CloseWindow(WindowId::Update);
+    CloseWindow(UpdateWindow::Self);
 }
 
 // Reads the DOS header and the PE signature it points to.
@@ -74,8 +75,8 @@ class RuntimeSurroundings final : public UpdateSurroundings {
 
 }  // namespace
 
-void UpdateWindowCreated() {
-    updateTask->address = UpdateAddress(ServiceHost());
+void UpdateWindowCreated(std::string_view serviceHost) {
+    updateTask->address = UpdateAddress(serviceHost);
     updateTask->stopWaitMs = 1000;
     updateTask->connections = 5;
     updateTask->localPath = UpdateLocalPath(ProgramDirectory());

@@ -11,10 +11,10 @@ using namespace forms;
 namespace {
 
 TEST_F(ProgramTest, StartsWithoutAServiceAndWithoutAPrompt) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     PumpFor(50);
     EXPECT_TRUE(IsWindowVisible(WindowHandle(MainWindow::Self)));
-    EXPECT_TRUE(IsLoaded(WindowId::List));
+    EXPECT_TRUE(IsLoaded(ListWindow::Self));
     EXPECT_FALSE(GetVisible(MainWindow::图片框3));
     EXPECT_EQ(TreeCount(ListWindow::树型框1), 0);
     // Placed on the right of the screen, ListWindow docked against it.
@@ -44,10 +44,10 @@ TEST_F(ProgramTest, TheStartDeletesTheStrayTemporaryFileAndNothingElse) {
     const Text neighbour = ProgramDirectory() + "/gx.tmp1";
     ASSERT_TRUE(WriteFileOf(stray));
     ASSERT_TRUE(WriteFileOf(neighbour));
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     EXPECT_FALSE(FileExists(stray));
     EXPECT_TRUE(FileExists(neighbour));
-    EXPECT_TRUE(IsLoaded(WindowId::List));
+    EXPECT_TRUE(IsLoaded(ListWindow::Self));
     RemoveFile(neighbour);
 }
 
@@ -59,9 +59,9 @@ TEST_F(ProgramTest, AFailedDeletionOfTheTemporaryFileIsIgnored) {
         if (present) {
             ASSERT_TRUE(WriteFileOf(stray, FILE_ATTRIBUTE_READONLY));
         }
-        ASSERT_TRUE(LoadWindow(WindowId::Main, false)) << present;
+        ASSERT_TRUE(LoadWindow(MainWindow::Self, false)) << present;
         EXPECT_TRUE(IsWindowVisible(WindowHandle(MainWindow::Self))) << present;
-        EXPECT_TRUE(IsLoaded(WindowId::List)) << present;
+        EXPECT_TRUE(IsLoaded(ListWindow::Self)) << present;
         CloseProgramWindows();
     }
     RemoveFile(stray);
