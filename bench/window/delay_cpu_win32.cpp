@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "app/program_main.h"
 #include "bench_timing_win32.h"
 #include "forms/forms.h"
@@ -59,7 +58,6 @@ int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     if (runs < 1) runs = 1;
     if (!PrepareProgram(ProgramHandlers(), TAVELO_SERVICE_HOST)) return 1;
-    InitGlobals();
     SetExitHook(OnProgramExit);
     if (!LoadWindow(MainWindow::Self, false)) return 1;
     Settle(1500);

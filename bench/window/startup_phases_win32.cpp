@@ -1,12 +1,11 @@
 // Start-up, phase by phase, in-process: the program's own start sequence
-// (PrepareRuntime, InitGlobals, LoadWindow of MainWindow) with the created
+// (PrepareRuntime, the exit hook, LoadWindow of MainWindow) with the created
 // handlers of both windows timed from inside. One start per process, so run
 // it several times; each run prints "phase<TAB>ms" lines.
 #include <windows.h>
 
 #include <cstdio>
 
-#include "app/globals.h"
 #include "app/program_main.h"
 #include "app/service_host.h"
 #include "bench_timing_win32.h"
@@ -65,18 +64,15 @@ int main() {
 
     if (!PrepareProgram(handlers, TAVELO_SERVICE_HOST)) return 1;
     const double prepared = NowMs();
-    InitGlobals();
     SetExitHook(OnProgramExit);
-    const double globals = NowMs();
     if (!LoadWindow(MainWindow::Self, false)) return 1;
     const double loaded = NowMs();
     const bool visible = IsWindowVisible(WindowHandle(MainWindow::Self));
 
     Mark("process creation to main", sinceCreation);
     Mark("PrepareRuntime", prepared - gStart);
-    Mark("InitGlobals", globals - prepared);
-    Mark("LoadWindow(MainWindow) total", loaded - globals);
-    Mark("  MainWindow and its controls", gMainCreatedBegin - globals);
+    Mark("LoadWindow(MainWindow) total", loaded - prepared);
+    Mark("  MainWindow and its controls", gMainCreatedBegin - prepared);
     Mark("  version check (fetch /gx.txt)", gVersionChecked - gMainCreatedBegin);
     Mark("  ListWindow and its controls", gListCreatedBegin - gVersionChecked);
     Mark("  LoadCatalogue (3 fetches + tree)", gListCreatedEnd - gListCreatedBegin);

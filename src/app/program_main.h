@@ -1,4 +1,4 @@
-// The program's entry sequence and its globals' lifetime.
+// The program's entry sequence and its exit hook.
 #pragma once
 
 #include <string_view>
@@ -13,6 +13,10 @@ const HandlerTable& ProgramHandlers();
 // cannot be read.
 bool PrepareProgram(const HandlerTable& handlers, std::string_view serviceHost);
 
-// Prepares the program for the service at serviceHost, creates the globals,
-// registers the exit hook, loads MainWindow and runs the event loop. Returns 0.
+// Prepares the program for the service at serviceHost, registers the exit
+// hook, loads MainWindow and runs the event loop. Returns 0.
 int ProgramMain(std::string_view serviceHost);
+
+// The exit hook: releases what the subsystems hold for the run (the update's
+// download). Run once by the end sequence.
+void OnProgramExit();

@@ -1,6 +1,5 @@
 #include "app/program_main.h"
 
-#include "app/globals.h"
 #include "app/service_host.h"
 #include "base/log.h"
 #include "forms/forms.h"
@@ -26,7 +25,6 @@ int ProgramMain(std::string_view serviceHost) {
         FailStart("无法读取窗口定义，程序无法启动。");
     // The HTTP client is opened by the first fetch and closed at the end.
     AddShutdownStep(CloseHttpClient);
-    InitGlobals();
     SetExitHook(OnProgramExit);
     if (!LoadWindow(forms::MainWindow::Self, false)) FailStart("无法创建主窗口，程序无法启动。");
     return RunEventLoop();

@@ -2,19 +2,17 @@
 // nothing else (an error page served with 200 is no program).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string_view>
 
-constexpr std::size_t kDosHeaderSize = 64;
-constexpr std::size_t kPeSignatureSize = 6;  // "PE\0\0" and the machine
+// Reads size bytes at offset into out; false unless all of them are there.
+using ReadBytesAt = std::function<bool(uint32_t offset, char* out, std::size_t size)>;
 
-// The offset of the PE header named by a DOS header ("MZ", e_lfanew at 0x3C),
-// or nothing when the bytes are not one.
-std::optional<uint32_t> PeHeaderOffset(std::string_view dosHeader);
+// The file that readAt reads: its DOS header ("MZ", e_lfanew at 0x3C) names
+// a PE signature with machine i386. Reads the two headers only.
+bool IsWin32X86Program(const ReadBytesAt& readAt);
 
-// Whether the bytes at that offset are the PE signature with machine i386.
-bool IsI386PeSignature(std::string_view bytes);
-
-// Both steps over a whole file's bytes.
+// The same over a whole file's bytes in memory.
 bool IsWin32X86Program(std::string_view file);

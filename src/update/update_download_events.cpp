@@ -5,8 +5,9 @@ void UpdateDownloadListener::OnTotalSize(int64_t total, const std::string&) {
 }
 
 void UpdateDownloadListener::OnTaskEnded(const TaskEnd& end) {
-    // A task stopped because the program ends says nothing.
-    if (around_.ProgramIsEnding()) return;
+    bytesAtEnd_.store(end.bytes);
+    // A task stopped on purpose, or because the program ends, says nothing.
+    if (silenced_.load() || around_.ProgramIsEnding()) return;
     if (end.succeeded) {
         const Text path(end.localPath);
         if (around_.IsProgramFile(path)) {

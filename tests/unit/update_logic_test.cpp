@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "update/program_file_check.h"
 #include "update/progress_position.h"
+#include "update/update_request.h"
 #include "update/update_texts.h"
 #include "update/version_order.h"
 
@@ -92,6 +95,32 @@ TEST(UpdateAddress, ServiceHostAndProgramFile) {
     EXPECT_EQ(UpdateAddress("media.tavelo.net"), "http://media.tavelo.net/Tavelo.exe");
 }
 
+TEST(UpdateRequest, TheProgramFileIntoTheProgramDirectoryOverFiveConnections) {
+    const struct {
+        const char* host;
+        const char* directory;
+        Text address;
+    } cases[] = {
+        {"127.0.0.1:8765", "C:\\Tavelo", "http://127.0.0.1:8765/Tavelo.exe"},
+        {"media.tavelo.net", "Z:\\影视", "http://media.tavelo.net/Tavelo.exe"},
+    };
+    for (const auto& c : cases) {
+        const DownloadRequest request = UpdateRequest(c.host, c.directory);
+        EXPECT_EQ(request.address, c.address);
+        EXPECT_EQ(request.localPath, UpdateLocalPath(c.directory));
+        EXPECT_EQ(request.connections, 5);
+        EXPECT_EQ(request.connectTimeoutMs, 5000);
+        EXPECT_EQ(request.sendTimeoutMs, 5000);
+        EXPECT_EQ(request.receiveTimeoutMs, 10000);
+        EXPECT_EQ(request.stopWaitMs, 1000);
+        EXPECT_EQ(request.receiveBlock, 10240);
+        // No speed limit, no proxy, the address's own folder as Referer.
+        EXPECT_EQ(request.speedLimit, 0);
+        EXPECT_EQ(request.proxy, "");
+        EXPECT_EQ(request.referer, "");
+    }
+}
+
 TEST(UpdateLocalPath, FileNameInGbkAfterTheDirectory) {
     const Text kFileName =
         "\\Tavelo1\xD4\xC2"
@@ -105,7 +134,7 @@ TEST(UpdateLocalPath, FileNameInGbkAfterTheDirectory) {
 // signature with its machine.
 std::string ProgramHead(uint32_t peOffset, uint16_t machine,
                         const std::string& signature = {"PE\0\0", 4}) {
-    std::string file(std::max<std::size_t>(peOffset + 6, kDosHeaderSize), '\0');
+    std::string file(std::max<std::size_t>(peOffset + 6, 64), '\0');  // 64: the DOS header
     file[0] = 'M';
     file[1] = 'Z';
     for (int i = 0; i < 4; ++i) file[0x3C + i] = static_cast<char>((peOffset >> (8 * i)) & 0xFF);
@@ -139,6 +168,27 @@ TEST(IsWin32X86Program, Table) {
     std::string huge = ProgramHead(0x80, 0x014C);
     huge[0x3F] = '\x7F';  // e_lfanew far beyond the file
     EXPECT_FALSE(IsWin32X86Program(huge));
+}
+
+// A file on disk is read through its reader: the two headers and nothing more.
+TEST(IsWin32X86Program, ReadsOnlyTheTwoHeaders) {
+    const std::string file = ProgramHead(0x1000, 0x014C) + std::string(1 << 20, 'x');
+    std::vector<std::pair<uint32_t, std::size_t>> reads;
+    auto reader = [&](uint32_t offset, char* out, std::size_t size) {
+        reads.emplace_back(offset, size);
+        if (offset + size > file.size()) return false;
+        file.copy(out, size, offset);
+        return true;
+    };
+    EXPECT_TRUE(IsWin32X86Program(reader));
+    EXPECT_EQ(reads, (std::vector<std::pair<uint32_t, std::size_t>>{{0, 64}, {0x1000, 6}}));
+    reads.clear();
+    auto unreadable = [&](uint32_t offset, char*, std::size_t size) {
+        reads.emplace_back(offset, size);
+        return false;
+    };
+    EXPECT_FALSE(IsWin32X86Program(unreadable));
+    EXPECT_EQ(reads.size(), 1u) << "a DOS header that cannot be read ends the check";
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ void CloseUpdateWindow() {}
 // returned: a post after that is counted late.
 struct Round final : UpdateSurroundings {
     UiThreadSeam seam;
-    std::atomic<int64_t> fileSize{0};
     mutable std::atomic<int> endingSeen{0};
     std::atomic<int> installs{0}, failures{0}, refusedPosts{0};
     std::atomic<int> postsReceived{0}, latePosts{0};
@@ -84,7 +83,7 @@ struct Round final : UpdateSurroundings {
 // The update's listener, and the count of the task ends it has seen.
 class RoundListener final : public DownloadListener {
   public:
-    explicit RoundListener(Round& round) : round_(round), update_(round, round.fileSize) {}
+    explicit RoundListener(Round& round) : round_(round), update_(round) {}
     void OnTotalSize(int64_t total, const std::string& localPath) override {
         update_.OnTotalSize(total, localPath);
     }
@@ -178,7 +177,7 @@ TEST(UpdateSeam, ReportsFromAnotherThreadNeverReachTheGoneTarget) {
         SCOPED_TRACE("end after " + std::to_string(delayUs) + " us");
         Round round;
         round.OpenSeam();
-        UpdateDownloadListener update(round, round.fileSize);
+        UpdateDownloadListener update(round);
         std::atomic<bool> started{false};
         int calls = 0;
         std::thread task([&] {
@@ -236,4 +235,49 @@ TEST(UiThreadSeam, APostedRoutineCarriesItsStateAndARefusedOneIsReleased) {
     EXPECT_FALSE(seam.Post([state] { ++*state; }));
     EXPECT_EQ(state.use_count(), 1);
     EXPECT_TRUE(g_queue.empty());
+}
+
+namespace {
+
+// What the listener told the program, counted.
+struct CountingSurroundings final : UpdateSurroundings {
+    bool ProgramIsEnding() const override { return false; }
+    bool IsProgramFile(const Text&) const override { return program; }
+    void RemoveFile(const Text&) override { ++removals; }
+    void Install() override { ++installs; }
+    void ReportFailure() override { ++failures; }
+    bool program = true;
+    int installs = 0, failures = 0, removals = 0;
+};
+
+}  // namespace
+
+// The task's end keeps its bytes for the bar, and a task stopped on purpose
+// (the session released) ends without a word.
+TEST(UpdateListener, TheEndKeepsItsBytesAndASilencedTaskSaysNothing) {
+    const struct {
+        bool silenced, succeeded, program;
+        int installs, failures, removals;
+    } cases[] = {
+        {false, true, true, 1, 0, 0}, {false, true, false, 0, 1, 1}, {false, false, true, 0, 1, 0},
+        {true, true, true, 0, 0, 0},  {true, false, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        CountingSurroundings around;
+        around.program = c.program;
+        UpdateDownloadListener listener(around);
+        EXPECT_EQ(listener.BytesAtEnd(), -1);
+        listener.OnTotalSize(1000, "x.exe");
+        if (c.silenced) listener.Silence();
+        TaskEnd end;
+        end.succeeded = c.succeeded;
+        end.bytes = 1000;
+        end.localPath = "x.exe";
+        listener.OnTaskEnded(end);
+        EXPECT_EQ(listener.FileSize(), 1000);
+        EXPECT_EQ(listener.BytesAtEnd(), 1000);
+        EXPECT_EQ(around.installs, c.installs);
+        EXPECT_EQ(around.failures, c.failures);
+        EXPECT_EQ(around.removals, c.removals);
+    }
 }

@@ -178,14 +178,16 @@ TEST_F(ProgramTest, NavigateCompleteHooksTheBrowserWindowsOnce) {
     RegisterClassW(&wc);
     HWND page = CreateWindowExW(0, L"RecordingChild", L"", WS_CHILD, 0, 0, 10, 10, box, nullptr,
                                 wc.hInstance, nullptr);
-    ASSERT_TRUE(subclassRegistry->empty());
+    // Hooked windows of earlier tests are gone with their windows.
+    ASSERT_TRUE(SubclassRecords().empty());
 
     RaiseNavigateComplete(browser);
     int windows = 0;
     CountTree(box, &windows);
-    EXPECT_EQ(static_cast<int>(subclassRegistry->size()), windows);
+    std::vector<SubclassRecord> records = SubclassRecords();
+    EXPECT_EQ(static_cast<int>(records.size()), windows);
     EXPECT_GE(windows, 3);  // the box, the browser's own windows, our page
-    for (const SubclassRecord& r : *subclassRegistry)
+    for (const SubclassRecord& r : records)
         EXPECT_EQ(GetWindowLongPtrW(r.window, GWLP_WNDPROC),
                   reinterpret_cast<LONG_PTR>(BrowserChildProc));
 
@@ -200,19 +202,20 @@ TEST_F(ProgramTest, NavigateCompleteHooksTheBrowserWindowsOnce) {
     // A second navigation hooks only the window that is new.
     HWND frame = CreateWindowExW(0, L"RecordingChild", L"", WS_CHILD, 0, 0, 10, 10, box, nullptr,
                                  wc.hInstance, nullptr);
-    size_t before = subclassRegistry->size();
+    const size_t before = records.size();
     RaiseNavigateComplete(browser);
-    ASSERT_EQ(subclassRegistry->size(), before + 1);
-    EXPECT_EQ(subclassRegistry->back().window, frame);
-    for (size_t i = 0; i < subclassRegistry->size(); ++i)
-        for (size_t j = i + 1; j < subclassRegistry->size(); ++j)
-            EXPECT_NE((*subclassRegistry)[i].window, (*subclassRegistry)[j].window);
+    records = SubclassRecords();
+    ASSERT_EQ(records.size(), before + 1);
+    EXPECT_EQ(records.back().window, frame);
+    for (size_t i = 0; i < records.size(); ++i)
+        for (size_t j = i + 1; j < records.size(); ++j)
+            EXPECT_NE(records[i].window, records[j].window);
 
     // Hooked windows stay Unicode windows, and a destroyed one leaves the
     // registry: a later window with the same handle is hooked anew.
     EXPECT_TRUE(IsWindowUnicode(page));
     DestroyWindow(frame);
-    EXPECT_EQ(subclassRegistry->size(), before);
+    EXPECT_EQ(SubclassRecords().size(), before);
     EXPECT_FALSE(FindSubclassRecord(frame));
 }
 

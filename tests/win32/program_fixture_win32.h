@@ -1,5 +1,5 @@
-// The whole program in the test process: the real handlers, the globals, and
-// a loopback server standing in for the service at the host this test
+// The whole program in the test process: the real handlers, the exit hook's
+// release after each test, and a loopback server standing in for the service at the host this test
 // executable was built for.
 #pragma once
 
@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "../support/loopback_server_win32.h"
-#include "app/globals.h"
 #include "app/program_main.h"
 #include "base/encoding_win32.h"
 #include "forms/forms.h"
@@ -57,12 +56,12 @@ inline void ClickControl(HWND control) {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(PrepareProgram(ProgramHandlers(), kTestServiceHost));
-        InitGlobals();
-    }
+    void SetUp() override { ASSERT_TRUE(PrepareProgram(ProgramHandlers(), kTestServiceHost)); }
     void TearDown() override {
         CloseProgramWindows();
+        // What the run held goes, as at the program's end: a download a test
+        // started stops and says nothing.
+        OnProgramExit();
         server.Stop();
     }
     void StartService() { ASSERT_TRUE(server.Start(kTestServicePort)); }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/unique_file_win32.h"
 #include "program_fixture_win32.h"
 
 using namespace forms;
@@ -24,13 +25,10 @@ TEST_F(ProgramTest, StartsWithoutAServiceAndWithoutAPrompt) {
 }
 
 bool WriteFileOf(const Text& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
-    HANDLE file = CreateFileW(GbkToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              attributes, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const UniqueFile file(CreateFileW(GbkToWide(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, attributes, nullptr));
     DWORD written = 0;
-    const bool ok = WriteFile(file, "x", 1, &written, nullptr) && written == 1;
-    CloseHandle(file);
-    return ok;
+    return file && WriteFile(file.Get(), "x", 1, &written, nullptr) && written == 1;
 }
 
 void RemoveFile(const Text& path) {

@@ -4,24 +4,23 @@
 
 #include "ui/runtime.h"
 
-SubclassRegistry* subclassRegistry = nullptr;
-
 namespace {
 
+// User-interface thread only, like the windows it names.
+std::vector<SubclassRecord> subclassRegistry;
+
 void Hook(HWND window) {
-    if (!subclassRegistry) return;
     // The record exists before the new procedure can see a message.
-    subclassRegistry->push_back(
+    subclassRegistry.push_back(
         {window, reinterpret_cast<WNDPROC>(GetWindowLongPtrW(window, GWLP_WNDPROC))});
     const LONG_PTR previous =
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BrowserChildProc));
-    if (previous) subclassRegistry->back().previousProcedure = reinterpret_cast<WNDPROC>(previous);
+    if (previous) subclassRegistry.back().previousProcedure = reinterpret_cast<WNDPROC>(previous);
 }
 
 // The window is going: a later window may get the same handle.
 void Forget(HWND window) {
-    if (!subclassRegistry) return;
-    std::erase_if(*subclassRegistry,
+    std::erase_if(subclassRegistry,
                   [window](const SubclassRecord& record) { return record.window == window; });
 }
 
@@ -37,10 +36,13 @@ void SubclassWindowTree(HWND window) {
 }
 
 std::optional<SubclassRecord> FindSubclassRecord(HWND window) {
-    if (!subclassRegistry) return std::nullopt;
-    for (const SubclassRecord& record : *subclassRegistry)
+    for (const SubclassRecord& record : subclassRegistry)
         if (record.window == window) return record;
     return std::nullopt;
+}
+
+std::vector<SubclassRecord> SubclassRecords() {
+    return subclassRegistry;
 }
 
 LRESULT CALLBACK BrowserChildProc(HWND window, UINT message, WPARAM wp, LPARAM lp) {

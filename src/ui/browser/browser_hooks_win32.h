@@ -12,14 +12,11 @@ struct SubclassRecord {
     WNDPROC previousProcedure;
 };
 
-// The hooked windows, oldest first; one record per living window: a record
-// goes when its window is destroyed. Created by InitGlobals, released by the
-// exit hook; while there is none, nothing is hooked and a hooked window gets
-// the system's handling.
-using SubclassRegistry = std::vector<SubclassRecord>;
-extern SubclassRegistry* subclassRegistry;
-
-// Hooks window and every window below it that has no record yet.
+// Hooks window and every window below it that has no record yet. The records
+// live for the process, one per living hooked window: a record goes when its
+// window is destroyed, and the replaced procedures are never put back.
 void SubclassWindowTree(HWND window);
 std::optional<SubclassRecord> FindSubclassRecord(HWND window);
+// The records, oldest first.
+std::vector<SubclassRecord> SubclassRecords();
 LRESULT CALLBACK BrowserChildProc(HWND window, UINT message, WPARAM wp, LPARAM lp);

@@ -1,0 +1,7 @@
+#include "app/program_main.h"
+#include "update/update_window.h"
+
+void OnProgramExit() {
+    // A running update download stops; the browser hooks stay with their windows.
+    ReleaseUpdateSession();
+}

@@ -1,0 +1,13 @@
+// An owned file handle as CreateFileW gives it: INVALID_HANDLE_VALUE, not a
+// null handle, says that the open failed.
+#pragma once
+
+#include <windows.h>
+
+#include "base/unique_handle_win32.h"
+
+inline HANDLE NoFileHandle() noexcept {
+    return INVALID_HANDLE_VALUE;
+}
+
+using UniqueFile = UniqueHandle<HANDLE, CloseHandle, NoFileHandle>;
