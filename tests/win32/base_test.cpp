@@ -39,7 +39,7 @@ TEST(UniqueFile, AFailedOpenIsEmptyAndAHeldFileIsClosedWhenItsOwnerGoes) {
         ASSERT_TRUE(first);
         EXPECT_FALSE(OpenAlone(path)) << "the first owner holds the file";
         UniqueFile moved = std::move(first);
-        EXPECT_FALSE(first);
+        EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): the emptied owner is the point
         EXPECT_TRUE(moved);
         EXPECT_FALSE(OpenAlone(path)) << "a move hands the file on, still open";
         moved.Reset();
