@@ -1,23 +1,29 @@
 #include "catalogue/catalogue_load.h"
 
+#include "catalogue/catalogue_texts_win32.h"
 #include "catalogue/tree_build.h"
 #include "forms/forms.h"
 #include "net/remote_text_win32.h"
 #include "net/service_address.h"
 #include "ui/runtime.h"
 
-using namespace forms;
+using namespace tavelo;
+
+CatalogueTexts& tavelo::TheCatalogueTexts() {
+    static CatalogueTexts texts;
+    return texts;
+}
 
 void LoadCatalogue(std::string_view serviceHost) {
-    SetText(ListWindow::编辑框1, FetchRemoteText(ServiceAddress(serviceHost, "/zaixian.txt")));
-    SetText(ListWindow::编辑框2, FetchRemoteText(ServiceAddress(serviceHost, "/zaixian1.txt")));
-    SetText(ListWindow::编辑框3, FetchRemoteText(ServiceAddress(serviceHost, "/liebiao.txt")));
+    CatalogueTexts& texts = TheCatalogueTexts();
+    texts.categories.Set(FetchRemoteText(ServiceAddress(serviceHost, "/zaixian.txt")));
+    texts.entries.Set(FetchRemoteText(ServiceAddress(serviceHost, "/zaixian1.txt")));
+    texts.links.Set(FetchRemoteText(ServiceAddress(serviceHost, "/liebiao.txt")));
 
-    const ControlRef tree = ListWindow::树型框1;
+    const ControlRef tree = kCatalogueTree;
     TreeBeginUpdate(tree);
     TreeClear(tree);
-    CatalogueTree catalogue =
-        BuildCatalogueTree(GetText(ListWindow::编辑框2), GetText(ListWindow::编辑框1));
+    CatalogueTree catalogue = BuildCatalogueTree(texts.entries.Get(), texts.categories.Get());
     for (const CatalogueItem& item : catalogue.items) {
         if (item.parent < 0)
             TreeAddTopLevel(tree, item.text);

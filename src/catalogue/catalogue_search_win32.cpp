@@ -2,20 +2,20 @@
 
 #include <windows.h>
 
+#include "catalogue/catalogue_texts_win32.h"
 #include "catalogue/text_between.h"
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
-using namespace forms;
+using namespace tavelo;
 
 void SearchCatalogue() {
-    const ControlRef tree = ListWindow::树型框1;
-    SetFocusTo(tree);
-    const Text sought = GetText(ListWindow::编辑框5);
-    const int n = TreeCount(tree);
+    SetFocusTo(kCatalogueTree);
+    const Text sought = GetText(kSearchBox);
+    const int n = TreeCount(kCatalogueTree);
     for (int i = 0; i < n; ++i) {
-        if (TextFind(TreeItemText(tree, i), sought) != -1) {
-            TreeSelect(tree, i);
+        if (TextFind(TreeItemText(kCatalogueTree, i), sought) != -1) {
+            TreeSelect(kCatalogueTree, i);
             return;
         }
     }
@@ -26,7 +26,7 @@ void SearchKeyPressed(int keyCode) {
 }
 
 void SearchButtonClicked() {
-    if (GetText(ListWindow::编辑框5).empty()) {
+    if (GetText(kSearchBox).empty()) {
         ShowMessageBox("请输入内容", box_style::kOk);
         return;
     }
@@ -34,12 +34,11 @@ void SearchButtonClicked() {
 }
 
 Text LookUpChosenEntry() {
-    const ControlRef tree = ListWindow::树型框1;
-    int selected = TreeSelection(tree);
+    const int selected = TreeSelection(kCatalogueTree);
     // Nothing selected (-1), or the first item, normally the first category.
     if (selected <= 0) return Text();
-    Text name = TreeItemText(tree, selected);
-    SetText(ListWindow::编辑框4,
-            TextBetween(GetText(ListWindow::编辑框3), name, "[结束]", 0, false));
-    return GetText(ListWindow::编辑框4);
+    const Text name = TreeItemText(kCatalogueTree, selected);
+    Text link = TextBetween(TheCatalogueTexts().links.Get(), name, "[结束]", 0, false);
+    SetText(kChosenLinkStore, link);
+    return link;
 }

@@ -3,6 +3,7 @@
 // timings taken from the task.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +30,18 @@ struct Target {
 
 struct Asked {
     int64_t from = 0;
-    int64_t to = 0;  // one past the last byte; 0 with from 0: no Range line
+    int64_t to = 0;      // one past the last byte; 0 with from 0: no Range line
+    bool ahead = false;  // sent while an earlier reply on its socket was still coming
     bool Ranged() const { return from > 0 || to > 0; }
 };
 
 // One socket, the requests sent on it and the reply being read.
 struct Wire {
+    Wire(DownloadTask& task, Connection& connection) : task_(task), connection_(connection) {}
+    ~Wire() { Close(); }
+    Wire(const Wire&) = delete;
+    Wire& operator=(const Wire&) = delete;
+
     Socket socket;
     std::string data;  // received, not yet read
     std::size_t used = 0;
@@ -49,16 +56,52 @@ struct Wire {
     int64_t sentNs = 0;
     bool timing = false;      // the oldest request was sent on an idle socket
     bool redirected = false;  // the current request was sent after a redirect
+    std::string host;         // where the requests went, as the versions know it
+    // A server that ends a reply short and answers the request sent ahead at
+    // once puts the next reply's head where the body's last bytes belong.
+    // So body bytes from here on, received after a request was sent ahead,
+    // count only once the next reply's status line is seen right after the
+    // body; -1 when there are none.
+    int64_t unconfirmedFrom = -1;
+    // A chunked body: the data bytes left in the current chunk, and whether
+    // the CR LF that ends a chunk comes next.
+    bool chunked = false;
+    int64_t chunkLeft = 0;
+    bool chunkEndPending = false;
 
-    void Close() {
-        socket.Close();
-        data.clear();
-        used = 0;
-        asked.clear();
-        keptAlive = false;
-        inBody = false;
-        stream = false;
+    // Body bytes, at most size: what the wire holds first, then the socket,
+    // waiting at most timeoutMs; a chunked body comes without its framing.
+    // > 0 bytes, 0 the peer closed (or the chunks ended early), -1 error,
+    // time-out, stop or broken framing.
+    int ReadBody(char* buffer, int size, int timeoutMs, const std::atomic<bool>& stop);
+    // After a chunked body's announced end: reads its last chunk and
+    // trailers. kOverrun: more data follows, or broken framing; the reply
+    // ran past its announced end.
+    enum class ChunksEnd { kDone, kQuiet, kOverrun };
+    ChunksEnd EndChunks(int timeoutMs, const std::atomic<bool>& stop);
+
+    // Marks the body bytes from wire.at on as unconfirmed, for a request
+    // sent ahead now.
+    void SentAhead() {
+        if (unconfirmedFrom < 0) unconfirmedFrom = at;
     }
+    // The next reply's head was read in place: the body before it holds.
+    void Confirmed() { unconfirmedFrom = -1; }
+    // Drops the socket; unconfirmed body bytes go back to the part, to be
+    // asked for again. Never throws.
+    void Close() noexcept;
+
+  private:
+    // Whether body bytes up to reached would complete the connection's part.
+    bool CompletesPart(int64_t reached) const;
+    // Appends what the socket gives within timeoutMs; its Receive result.
+    int Fill(int timeoutMs, const std::atomic<bool>& stop);
+    enum class Line { kRead, kMore, kBad };
+    // The next line of the framing into line, through its LF.
+    Line NextLine(std::string_view& line);
+
+    DownloadTask& task_;
+    Connection& connection_;
 };
 
 // The shortest round trip measured so far, 1 ms before the first.

@@ -1,9 +1,8 @@
-// tavelo-download URL FILE [--connections N] [--limit BYTES_PER_SECOND]
-// [--verbose]: fetches one file with the engine; exit code 0 only after a
-// complete download, otherwise a line that says why. --verbose writes the
-// engine's log (requests, retries, failures) to standard error. SIGINT and SIGTERM stop the task,
-// which deletes the file; the process ends within a second whatever the
-// engine's threads are blocked in.
+// tavelo-download [OPTION]... URL FILE: fetches one file with the engine;
+// exit code 0 only after a complete download, otherwise a line that says why.
+// On a terminal a progress line shows on standard error. SIGINT and SIGTERM
+// stop the task, which deletes the file; the process ends within a second
+// whatever the engine's threads are blocked in.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -20,12 +19,15 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/log.h"
 #include "net/address.h"
 #include "download/auto_rename.h"
+#include "download/cli_options.h"
 #include "download/download.h"
 #include "download/mapped_file.h"
+#include "download/progress_line.h"
 
 namespace {
 
@@ -33,13 +35,49 @@ namespace {
 constexpr auto kStopLimit = std::chrono::milliseconds(800);
 // Wakes the signal watcher once the task has ended.
 constexpr int kTaskEndedSignal = SIGUSR1;
+// The progress line is drawn at most this often.
+constexpr auto kProgressEvery = std::chrono::milliseconds(250);
+
+// The progress line on standard error: redrawn in place, erased before any
+// other line goes there, so that messages never land inside it.
+class ProgressOutput {
+  public:
+    void Show(const std::string& line) {
+        std::lock_guard lock(mutex_);
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+        std::fflush(stderr);
+        open_ = true;
+    }
+    void Erase() {
+        std::lock_guard lock(mutex_);
+        if (!open_) return;
+        std::fputs("\r\x1b[K", stderr);
+        std::fflush(stderr);
+        open_ = false;
+    }
+
+  private:
+    std::mutex mutex_;
+    bool open_ = false;
+};
+
+ProgressOutput progressOutput;
 
 // The task's end as the command line waits for it.
 class EndListener final : public DownloadListener {
   public:
-    void OnTotalSize(int64_t, const std::string& localPath) override {
+    void OnTotalSize(int64_t size, const std::string& localPath) override {
         std::lock_guard lock(mutex);
         savedAs = localPath;
+        total = size;
+    }
+    bool WantsConnectionEvents() const override { return countConnections; }
+    void OnConnection(const ConnectionEvent& event) override {
+        std::lock_guard lock(mutex);
+        if (event.kind == ConnectionEvent::Kind::kStarted) ++connections;
+        if (event.kind == ConnectionEvent::Kind::kEnded ||
+            event.kind == ConnectionEvent::Kind::kFailed)
+            --connections;
     }
     void OnTaskEnded(const TaskEnd& end) override {
         std::lock_guard lock(mutex);
@@ -57,23 +95,12 @@ class EndListener final : public DownloadListener {
     bool succeeded = false;
     int64_t bytes = 0;
     TaskFailure failure;
-    std::string savedAs;  // the path in use
-    int stoppedBy = 0;    // the signal that stopped the task, if any
+    std::string savedAs;            // the path in use
+    int stoppedBy = 0;              // the signal that stopped the task, if any
+    bool countConnections = false;  // set before the task starts
+    int connections = 0;            // started and not yet ended
+    int64_t total = 0;
 };
-
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: tavelo-download URL FILE [--connections N] [--limit BYTES_PER_SECOND] "
-                 "[--verbose]\n");
-    return 2;
-}
-
-bool ParseNumber(const char* text, long low, long high, long& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(text, &end, 10);
-    return errno == 0 && end != text && *end == '\0' && value >= low && value <= high;
-}
 
 // Waits for SIGINT or SIGTERM (blocked in every thread) and stops the task;
 // its end then comes through kTaskEnded as for any stopped task, which deletes
@@ -101,6 +128,7 @@ void StopOnSignal(Download* download, EndListener* end, sigset_t signals) {
         std::unique_lock lock(end->mutex);
         if (!end->signal.wait_for(lock, kStopLimit, [end] { return end->ended; })) {
             if (!end->savedAs.empty()) RemoveLocalFile(end->savedAs);
+            progressOutput.Erase();
             std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n", signal);
             std::fflush(stderr);
             _exit(128 + signal);
@@ -123,30 +151,49 @@ const char* RefusalText(const std::string& address, const std::string& localPath
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3) return Usage();
-    long connections = 1;
-    long limit = 0;
-    bool verbose = false;
-    for (int i = 3; i < argc; ++i) {
-        const bool valued = i + 1 < argc;
-        if (std::strcmp(argv[i], "--verbose") == 0) {
-            verbose = true;
-        } else if (std::strcmp(argv[i], "--connections") == 0 && valued) {
-            if (!ParseNumber(argv[++i], 1, 64, connections)) return Usage();
-        } else if (std::strcmp(argv[i], "--limit") == 0 && valued) {
-            if (!ParseNumber(argv[++i], 0, INT32_MAX, limit)) return Usage();
-        } else {
-            return Usage();
-        }
+// Redraws the progress line until the task has ended; the caller holds
+// end's lock.
+void ShowProgressUntilEnded(const Download& download, EndListener& end,
+                            std::unique_lock<std::mutex>& lock) {
+    const auto began = std::chrono::steady_clock::now();
+    RecentRate rate;
+    auto drawn = began;
+    while (!end.ended) {
+        end.signal.wait_until(lock, drawn + kProgressEvery, [&end] { return end.ended; });
+        const auto now = std::chrono::steady_clock::now();
+        if (end.ended || now < drawn + kProgressEvery) continue;
+        Progress progress;
+        progress.done = download.DoneLength();
+        progress.total = end.total;
+        progress.connections = end.connections;
+        rate.Add(progress.done, std::chrono::duration<double>(now - began).count());
+        progress.bytesPerSecond = rate.BytesPerSecond();
+        progressOutput.Show(ProgressLine(progress));
+        drawn = now;
     }
-    LogToStandardError(verbose);
+    progressOutput.Erase();
+}
+
+int main(int argc, char** argv) {
+    const CliParse parse = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parse.ok) {
+        std::fprintf(stderr, "tavelo-download: %s\n", parse.error.c_str());
+        return 2;
+    }
+    const CliOptions& options = parse.options;
+    if (options.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    LogToStandardError(options.verbose);
+    const bool showProgress = !options.quiet && !options.verbose && isatty(STDERR_FILENO) == 1;
     DownloadRequest request;
-    SetTaskDefaults(request);
-    request.address = argv[1];
-    request.localPath = argv[2];
-    request.connections = static_cast<int>(connections);
-    request.speedLimit = limit;
+    request.address = options.address;
+    request.localPath = options.localPath;
+    request.connections = static_cast<int>(options.connections);
+    request.speedLimit = options.limit;
+    request.maxTries = static_cast<int>(options.tries);
+    request.retryWaitMs = static_cast<int>(options.retryWaitS * 1000);
 
     // Blocked before any thread starts, so only the waiting thread takes them.
     sigset_t signals;
@@ -157,6 +204,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     const auto end = std::make_shared<EndListener>();
+    end->countConnections = showProgress;
     Download download;
     if (!download.AddTask(request, end)) {
         std::fprintf(stderr, "tavelo-download: cannot start: %s\n",
@@ -166,7 +214,11 @@ int main(int argc, char** argv) {
     std::thread watcher(StopOnSignal, &download, end.get(), signals);
     {
         std::unique_lock lock(end->mutex);
-        end->signal.wait(lock, [&end] { return end->ended; });
+        if (showProgress) {
+            ShowProgressUntilEnded(download, *end, lock);
+        } else {
+            end->signal.wait(lock, [&end] { return end->ended; });
+        }
     }
     // The watcher sees that the task has ended and returns.
     pthread_kill(watcher.native_handle(), kTaskEndedSignal);

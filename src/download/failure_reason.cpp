@@ -12,6 +12,8 @@ FailureReason ReasonOf(SocketFailure failure) {
             return FailureReason::kNameNotResolved;
         case SocketFailure::kNameLookupFailed:
             return FailureReason::kNameLookupFailed;
+        case SocketFailure::kNoAddress:
+            return FailureReason::kNoAddress;
         case SocketFailure::kRefused:
             return FailureReason::kConnectionRefused;
         case SocketFailure::kConnectTimedOut:
@@ -42,6 +44,8 @@ std::string FailureText(const TaskFailure& failure) {
             return "name not resolved";
         case FailureReason::kNameLookupFailed:
             return "name lookup failed (the name server failed or did not answer)";
+        case FailureReason::kNoAddress:
+            return "no IPv4 or IPv6 address";
         case FailureReason::kConnectionRefused:
             return "connection refused";
         case FailureReason::kConnectTimedOut:

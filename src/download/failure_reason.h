@@ -11,6 +11,7 @@ enum class FailureReason : int32_t {
     kUnsupportedAddress,  // a scheme or mode the engine does not fetch
     kNameNotResolved,     // the resolver says the name does not exist
     kNameLookupFailed,    // the resolver failed or did not answer in time
+    kNoAddress,           // the name has no IPv4 or IPv6 address
     kConnectionRefused,   // nobody listens at the address
     kConnectTimedOut,     // no connection within the connect time-out
     kSendFailed,          // the request could not be sent

@@ -2,8 +2,11 @@
 // Last-Modified): parts of two versions must never make one file.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 struct FileVersion {
     std::string etag;
@@ -18,3 +21,24 @@ bool SameVersion(const FileVersion& first, const FileVersion& reply);
 // The value of If-Range for the later ranged requests: a strong ETag, else
 // the Last-Modified date, else empty (no If-Range).
 std::string_view IfRangeValue(const FileVersion& first);
+
+// The host a version belongs to: the lower-case name and the port of an
+// absolute address; empty when it cannot be split.
+std::string VersionHost(std::string_view address);
+
+// The first validators of each host. Mirrors behind one address carry
+// validators of their own, so a reply is compared only with its own host's;
+// across hosts only the size, which the caller checks, must agree.
+class HostVersions {
+  public:
+    // False when the host named another version before; the first reply of
+    // a host sets its version.
+    bool Matches(const std::string& host, const FileVersion& reply);
+    // The If-Range value for a request to the host: empty while it has not
+    // answered yet.
+    std::string IfRange(const std::string& host) const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::pair<std::string, FileVersion>> hosts_;
+};

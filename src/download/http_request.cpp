@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "download/http_date.h"
+
 namespace {
 
 constexpr std::string_view kUserAgent = "Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)";
@@ -112,6 +114,11 @@ void ParseContentRange(std::string_view value, ReplyHeader& reply) {
     if (value.substr(0, 6) != "bytes ") return;
     value.remove_prefix(6);
     value = Trim(value);
+    if (value.substr(0, 2) == "*/") {
+        // A refused range: only the size.
+        reply.rangeTotal = ParseNumber(Trim(value.substr(2)));
+        return;
+    }
     const std::size_t dash = value.find('-');
     const std::size_t slash = value.find('/');
     if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return;
@@ -159,6 +166,7 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
                 reply.lengthInvalid = true;
             if (length) reply.contentLength = length;
         } else if (EqualsNoCase(name, "Transfer-Encoding")) {
+            reply.chunked = !reply.transferEncoding && EqualsNoCase(value, "chunked");
             reply.transferEncoding = true;
         } else if (EqualsNoCase(name, "Location")) {
             reply.location = std::string(value);
@@ -171,6 +179,9 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
         } else if (EqualsNoCase(name, "Retry-After")) {
             const auto seconds = ParseNumber(value);
             if (seconds && *seconds <= INT32_MAX) reply.retryAfter = static_cast<int>(*seconds);
+            if (!seconds) reply.retryAt = ParseHttpDate(value);
+        } else if (EqualsNoCase(name, "Date")) {
+            reply.date = ParseHttpDate(value);
         } else if (EqualsNoCase(name, "Connection")) {
             if (EqualsNoCase(value, "close")) reply.closes = true;
             if (EqualsNoCase(value, "keep-alive")) keepAlive = true;
@@ -178,4 +189,20 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
     }
     if (http10 && !keepAlive) reply.closes = true;
     return reply;
+}
+
+std::optional<int64_t> ParseChunkSize(std::string_view line) {
+    std::size_t digits = 0;
+    int64_t size = 0;
+    while (digits < line.size() && std::isxdigit(static_cast<unsigned char>(line[digits]))) {
+        if (digits == 15) return std::nullopt;
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(line[digits])));
+        size = size * 16 + (c <= '9' ? c - '0' : c - 'a' + 10);
+        ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    std::string_view rest = line.substr(digits);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    if (!rest.empty() && rest.front() != ';') return std::nullopt;
+    return size;
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-constexpr std::size_t kReplyHeaderLimit = 4097;
+// A signed link in a Location easily runs to several KiB.
+constexpr std::size_t kReplyHeaderLimit = 65536;
 
 struct RequestLines {
     std::string_view target;      // request path, or the whole address through a proxy
@@ -30,11 +31,14 @@ struct ReplyHeader {
     // Content-Length lines that disagree, or one that is not a number: the
     // body's end cannot be trusted.
     bool lengthInvalid = false;
-    // The body is framed (chunked or other codings), which the engine does not
-    // decode; it overrides any Content-Length.
+    // The body is framed (chunked or other codings); it overrides any
+    // Content-Length.
     bool transferEncoding = false;
+    // The framing is chunked alone, which the engine reads for a 206.
+    bool chunked = false;
     // "bytes first-last/total"; each is absent when that piece is malformed,
-    // the total also when it is "*".
+    // the total also when it is "*". A refusal's "bytes */total" gives the
+    // total alone.
     std::optional<int64_t> rangeStart;
     std::optional<int64_t> rangeLast;
     std::optional<int64_t> rangeTotal;
@@ -42,6 +46,10 @@ struct ReplyHeader {
     std::string etag;               // as sent, quotes (and a weak W/) included
     std::string lastModified;       // as sent
     std::optional<int> retryAfter;  // seconds, when given as a number
+    // Retry-After given as an HTTP date, and the reply's Date, as seconds
+    // since 1970.
+    std::optional<int64_t> retryAt;
+    std::optional<int64_t> date;
     // The server ends the connection after this reply (Connection: close, or
     // HTTP/1.0 without keep-alive).
     bool closes = false;
@@ -64,3 +72,8 @@ bool IsInterimReply(std::string_view header);
 // Nothing when the status line is not "HTTP/" with a status of exactly three
 // digits.
 std::optional<ReplyHeader> ParseReplyHeader(std::string_view header);
+
+// The size of a chunk from its line (without the line's end): hex digits,
+// then optional blanks and ";extensions". Nothing when malformed or beyond
+// 15 hex digits.
+std::optional<int64_t> ParseChunkSize(std::string_view line);

@@ -36,7 +36,20 @@ bool FailOpened(DownloadTask& task, Opened opened) {
     return task.SetFailure(FailureReason::kNetworkError);
 }
 
-Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+namespace {
+
+// The header of the oldest request, which must start where the wire's data
+// does.
+Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+    if (wire.chunked) {
+        const Wire::ChunksEnd end = wire.EndChunks(timeoutMs, task.stop);
+        if (task.stop) return Opened::kStopped;
+        if (end == Wire::ChunksEnd::kQuiet) return Opened::kNetwork;
+        if (end == Wire::ChunksEnd::kOverrun) {
+            task.Log("a chunked reply runs past its announced end");
+            return Opened::kNotHttp;
+        }
+    }
     std::size_t headerLength = 0;
     int interim = 0;
     char chunk[4096];
@@ -83,9 +96,13 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
         return Opened::kNotHttp;
     }
     reply = std::move(*parsed);
-    // The engine reads bodies as plain bytes: a framed body or lengths that
-    // disagree would put foreign bytes into the file or cut it.
-    if (reply.transferEncoding || reply.lengthInvalid) {
+    // A body framed otherwise than in chunks of a range, or lengths that
+    // disagree, would put foreign bytes into the file or cut it. (A chunked
+    // 200 has no size; the bodies of other statuses are never read.)
+    const bool fileBody = reply.status == 200 || reply.status == 206;
+    const bool readable =
+        reply.chunked && reply.status == 206 && !reply.contentLength && !reply.lengthInvalid;
+    if (reply.lengthInvalid || (fileBody && reply.transferEncoding && !readable)) {
         task.Log("a body framed by Transfer-Encoding, or Content-Length lines that disagree");
         return Opened::kBadFraming;
     }
@@ -97,6 +114,22 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
         wire.timing = false;
     }
     return Opened::kOk;
+}
+
+}  // namespace
+
+Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+    const bool ahead = !wire.asked.empty() && wire.asked.front().ahead;
+    const Opened opened = ReadHeaderInPlace(task, wire, reply, timeoutMs);
+    if (opened == Opened::kOk || opened == Opened::kBadFraming) {
+        wire.Confirmed();  // a status line right after the body
+    } else if (ahead && opened == Opened::kNotHttp) {
+        // The body before ended short or ran long: a server that frames its
+        // replies so gets no more requests sent ahead.
+        task.noPipelining = true;
+        task.Log("the reply to a request sent ahead is not in place: none sent ahead any more");
+    }
+    return opened;
 }
 
 bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
@@ -112,7 +145,7 @@ bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
 Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
     const Asked asked = wire.asked.front();
     const int64_t total = task.total;
-    if (!SameVersion(task.version, FileVersion{reply.etag, reply.lastModified})) {
+    if (!task.versions.Matches(wire.host, FileVersion{reply.etag, reply.lastModified})) {
         FailFileChanged(task);
         return Accepted::kError;
     }
@@ -126,6 +159,14 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
             task.Log("Content-Range does not match the requested range of this file");
             if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
                 FailFileChanged(task);  // another size: another file
+            } else if (asked.ahead) {
+                // A middlebox may answer requests in a row with ranges of its
+                // own; asked one at a time, the range comes as asked.
+                task.noPipelining = true;
+                task.Log(
+                    "a reply to a request sent ahead with another range: asking again, "
+                    "none sent ahead any more");
+                return Accepted::kAskAgain;
             } else {
                 task.SetFailure(FailureReason::kBadRange);
             }
@@ -134,6 +175,9 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         wire.at = asked.from;
         // The part ends at the reply's announced end, whatever follows it.
         wire.end = *reply.rangeLast + 1;
+        wire.chunked = reply.chunked;
+        wire.chunkLeft = 0;
+        wire.chunkEndPending = false;
         wire.stream = !asked.Ranged();
         wire.inBody = true;
         return Accepted::kBody;
@@ -157,6 +201,19 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         task.rangesRefused = true;
     }
     return Accepted::kBody;
+}
+
+Refused AfterRefusedFirstRange(const ReplyHeader& reply, Asked& asked) {
+    if (reply.status != 416 || !asked.Ranged() || asked.from != 0) return Refused::kFinal;
+    if (!reply.rangeTotal) {
+        asked = Asked{};
+        return Refused::kAskAgain;
+    }
+    if (*reply.rangeTotal == 0) return Refused::kEmptyFile;
+    // A size the asked range fits into: the refusal has another reason.
+    if (*reply.rangeTotal >= asked.to) return Refused::kFinal;
+    asked.to = *reply.rangeTotal;
+    return Refused::kAskAgain;
 }
 
 }  // namespace engine

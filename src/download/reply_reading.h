@@ -9,7 +9,9 @@ namespace engine {
 
 // kNetwork may be retried; the others but kStopped are final.
 enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
-enum class Accepted { kBody, kRedirect, kStatus, kError };
+// kAskAgain: the reply does not fit a request sent ahead; the socket is
+// dropped and the range asked for again, with no more requests sent ahead.
+enum class Accepted { kBody, kRedirect, kStatus, kError, kAskAgain };
 
 // The reason of a reply header that cannot be read; false.
 bool FailOpened(DownloadTask& task, Opened opened);
@@ -22,5 +24,12 @@ bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total);
 // Checks a 200 or 206 to the oldest request against the file and sets up its
 // body on the wire.
 Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply);
+
+// What a 416 to the first request says. Some servers refuse a bounded range
+// whose end lies past a small file's end: the range is asked again up to the
+// size the refusal gives, or without a Range line when it gives none. A size
+// of 0 is an empty file, complete as it is.
+enum class Refused { kEmptyFile, kAskAgain, kFinal };
+Refused AfterRefusedFirstRange(const ReplyHeader& reply, Asked& asked);
 
 }  // namespace engine

@@ -15,6 +15,7 @@ enum class SocketFailure : int {
     kNone,
     kStopped,           // the stop flag was set
     kNameNotFound,      // the resolver says the name does not exist
+    kNoAddress,         // the name has no IPv4 or IPv6 address
     kNameLookupFailed,  // the resolver failed, or did not answer within the lookup's time
     kRefused,           // nobody listens there
     kConnectTimedOut,

@@ -16,10 +16,9 @@ namespace socket_platform {
 
 namespace {
 
-// The resolver's answers that say the name has no address, as opposed to a
-// resolver that could not answer now.
-bool NoSuchName(int error) {
-    if (error == EAI_NONAME) return true;
+// The resolver's answer that the name has records, but no address of either
+// family.
+bool NoAddress(int error) {
 #ifdef EAI_NODATA
     if (error == EAI_NODATA) return true;
 #endif
@@ -34,7 +33,9 @@ bool NoSuchName(int error) {
 Lookup ResolveAddresses(const std::string& host, uint16_t port, bool numericOnly,
                         const void*& first) {
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    // IPv4 and IPv6 in the resolver's order; no AI_ADDRCONFIG, which would
+    // hide the loopback addresses on a machine with no other.
+    hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     if (numericOnly) hints.ai_flags = AI_NUMERICHOST;
     addrinfo* found = nullptr;
@@ -44,12 +45,17 @@ Lookup ResolveAddresses(const std::string& host, uint16_t port, bool numericOnly
         return Lookup::kFound;
     }
     if (found != nullptr) freeaddrinfo(found);
-    if (NoSuchName(error)) return Lookup::kNoSuchName;
+    if (error == 0 || NoAddress(error)) return Lookup::kNoAddress;
+    if (error == EAI_NONAME) return Lookup::kNoSuchName;
     return error == EAI_AGAIN ? Lookup::kTemporary : Lookup::kFailed;
 }
 
 const void* NextAddress(const void* address) {
     return static_cast<const addrinfo*>(address)->ai_next;
+}
+
+bool IsIpv6(const void* address) {
+    return static_cast<const addrinfo*>(address)->ai_family == AF_INET6;
 }
 
 void FreeAddresses(const void* first) {

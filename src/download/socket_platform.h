@@ -17,14 +17,16 @@ enum class Result { kDone, kWouldBlock, kFailed };
 
 // Starts the socket library where it needs starting; false when it cannot.
 bool Start();
-enum class Lookup { kFound, kNoSuchName, kTemporary, kFailed };
-// The IPv4 stream addresses of host:port, opaque, in order, into first (set
-// only with kFound); FreeAddresses releases them. kNoSuchName: the resolver
-// says the name does not exist (final); kTemporary: it may answer later.
+enum class Lookup { kFound, kNoSuchName, kNoAddress, kTemporary, kFailed };
+// The IPv4 and IPv6 stream addresses of host:port, opaque, in order, into
+// first (set only with kFound); FreeAddresses releases them. kNoSuchName: the
+// resolver says the name does not exist, kNoAddress: it has no address of
+// either family (both final); kTemporary: it may answer later.
 // numericOnly: only a literal address, which never waits on a resolver.
 Lookup ResolveAddresses(const std::string& host, uint16_t port, bool numericOnly,
                         const void*& first);
 const void* NextAddress(const void* address);  // nullptr after the last
+bool IsIpv6(const void* address);
 void FreeAddresses(const void* first);
 // Makes a non-blocking socket for the address and begins its connect: kDone
 // connected, kWouldBlock under way (handle set either way), kFailed (nothing

@@ -25,9 +25,6 @@ constexpr DWORD kConnectTimeoutMs = 5000;
 constexpr DWORD kReceiveTimeoutMs = 10000;
 constexpr DWORD kSendTimeoutMs = 10000;
 
-// Kept for the whole run: every fetch opens its connection on it.
-InternetHandle httpClient;
-
 void SetTimeout(HINTERNET handle, DWORD option, DWORD ms) {
     InternetSetOptionA(handle, option, &ms, sizeof ms);
 }
@@ -39,18 +36,6 @@ void SetTimeouts(HINTERNET handle) {
     SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs);
     SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs);
     SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs);
-}
-
-// The system's configured proxy applies, read when the client opens: setting
-// the preconfigured access type on an open client afterwards does nothing
-// under Wine, whose configured proxy is the http_proxy variable.
-bool OpenHttpClientOnce() {
-    if (httpClient) return true;
-    httpClient = InternetHandle(
-        InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!httpClient) return false;
-    SetTimeouts(httpClient.Get());
-    return true;
 }
 
 DWORD StatusOf(HINTERNET request) {
@@ -310,9 +295,6 @@ void Fetch(const std::shared_ptr<FetchJob>& job, HINTERNET client, std::string s
     job->changed.notify_all();
 }
 
-TransferLimits transferLimits;
-SilentHosts silentHosts;  // touched only by the fetching thread
-
 // One line per fetch: what was asked, what came, how long it took, and why a
 // fetch gave nothing.
 void LogFetch(const std::string& address, int status, std::size_t bytes, uint64_t ms,
@@ -324,9 +306,39 @@ void LogFetch(const std::string& address, int status, std::size_t bytes, uint64_
          why.data());
 }
 
-}  // namespace
+// The process's fetching: its one HTTP client, kept for the whole run (every
+// fetch opens its connection on it), the limits of a fetch's time, and the
+// hosts that let a fetch time out. Used by the fetches' caller, the
+// user-interface thread; a fetch thread gets the client's handle with its job.
+class TextFetcher {
+  public:
+    Bytes Get(std::string_view address);
+    HINTERNET Client() const { return client_.Get(); }
+    void Close() { client_.Reset(); }
+    void SetLimits(const TransferLimits& limits) { limits_ = limits; }
+    void ForgetSilentHosts() { silentHosts_.Forget(); }
 
-Bytes HttpGetBytes(std::string_view address) {
+  private:
+    bool OpenClientOnce();
+
+    InternetHandle client_;
+    TransferLimits limits_;
+    SilentHosts silentHosts_;
+};
+
+// The system's configured proxy applies, read when the client opens: setting
+// the preconfigured access type on an open client afterwards does nothing
+// under Wine, whose configured proxy is the http_proxy variable.
+bool TextFetcher::OpenClientOnce() {
+    if (client_) return true;
+    client_ = InternetHandle(
+        InternetOpenA(kUserAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!client_) return false;
+    SetTimeouts(client_.Get());
+    return true;
+}
+
+Bytes TextFetcher::Get(std::string_view address) {
     if (address.empty()) return {};
     std::string sent(WithoutFragment(address));
     const auto parts = SplitAddress(sent);
@@ -336,17 +348,17 @@ Bytes HttpGetBytes(std::string_view address) {
         return {};
     }
     const std::string host = parts->hostName + ":" + std::to_string(parts->port);
-    if (silentHosts.IsSilent(host, start)) {
+    if (silentHosts_.IsSilent(host, start)) {
         LogFetch(sent, 0, 0, 0, "host silent a moment ago, not asked");
         return {};
     }
-    if (!OpenHttpClientOnce()) {
+    if (!OpenClientOnce()) {
         LogFetch(sent, 0, 0, 0, "no HTTP client");
         return {};
     }
 
-    auto job = std::make_shared<FetchJob>(start, transferLimits);
-    HINTERNET client = httpClient.Get();
+    auto job = std::make_shared<FetchJob>(start, limits_);
+    HINTERNET client = client_.Get();
     if (!RunOnFetchThread([job, client, sent]() mutable { Fetch(job, client, std::move(sent)); })) {
         LogFetch(sent, 0, 0, 0, "no thread for the fetch");
         return {};  // like a fetch that failed
@@ -370,11 +382,22 @@ Bytes HttpGetBytes(std::string_view address) {
     // run out of time, is left alone for a while: an answer that came late,
     // error page or not, says the host is there.
     const bool silent = job->timedOut || cutShort;
-    if (silent) silentHosts.MarkSilent(host, GetTickCount64());
+    if (silent) silentHosts_.MarkSilent(host, GetTickCount64());
     std::string why = cutShort ? "cut at the deadline, the bytes that came kept" : job->why;
     if (silent) why += why.empty() ? "host marked silent" : "; host marked silent";
     LogFetch(sent, job->status, job->body.size(), GetTickCount64() - start, why);
     return std::move(job->body);
+}
+
+TextFetcher& Fetcher() {
+    static TextFetcher fetcher;
+    return fetcher;
+}
+
+}  // namespace
+
+Bytes HttpGetBytes(std::string_view address) {
+    return Fetcher().Get(address);
 }
 
 Text FetchRemoteText(std::string_view address) {
@@ -382,17 +405,17 @@ Text FetchRemoteText(std::string_view address) {
 }
 
 HINTERNET HttpClientHandle() {
-    return httpClient.Get();
+    return Fetcher().Client();
 }
 
 void CloseHttpClient() {
-    httpClient.Reset();
+    Fetcher().Close();
 }
 
 void SetTransferLimits(const TransferLimits& limits) {
-    transferLimits = limits;
+    Fetcher().SetLimits(limits);
 }
 
 void ForgetSilentHosts() {
-    silentHosts.Forget();
+    Fetcher().ForgetSilentHosts();
 }

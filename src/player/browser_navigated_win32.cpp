@@ -1,9 +1,12 @@
 #include "player/browser_navigated.h"
 
+#include "player/main_window_roles.h"
 #include "ui/browser/browser_hooks_win32.h"
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 void OnBrowserNavigated() {
-    if (HWND browser = WindowHandle(forms::MainWindow::超文本浏览框1)) SubclassWindowTree(browser);
+    if (HWND browser = WindowHandle(kBrowser)) SubclassWindowTree(browser);
 }

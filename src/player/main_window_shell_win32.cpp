@@ -1,7 +1,9 @@
 #include "player/main_window_shell.h"
 
-#include "forms/forms.h"
+#include "player/main_window_roles.h"
 #include "ui/runtime.h"
+
+using namespace tavelo;
 
 using namespace forms;
 
@@ -21,5 +23,5 @@ void CloseClicked() {
 }
 
 void LinkBoxPressed() {
-    SetText(MainWindow::编辑框1, ClipboardText());
+    SetText(kLinkBox, ClipboardText());
 }

@@ -1,36 +1,36 @@
 #include "player/play_action.h"
 
-#include "forms/forms.h"
+#include "player/main_window_roles.h"
 #include "player/player_address.h"
 #include "ui/runtime.h"
 
-using namespace forms;
+using namespace tavelo;
 
 void PlayLink(std::string_view serviceHost, const Text& link) {
-    if (!IsLoaded(MainWindow::Self)) return;
-    SetText(MainWindow::编辑框2, PlayerAddress(serviceHost, link));
-    Text address = GetText(MainWindow::编辑框2);
-    SetProperty(MainWindow::超文本浏览框1, prop::kBrowserAddress, address);
-    BrowserRefresh(MainWindow::超文本浏览框1);
+    if (!IsLoaded(forms::MainWindow::Self)) return;
+    const Text address = PlayerAddress(serviceHost, link);
+    SetText(kPlayerAddressStore, address);
+    SetProperty(kBrowser, prop::kBrowserAddress, address);
+    BrowserRefresh(kBrowser);
 }
 
 void PlayButtonClicked(std::string_view serviceHost) {
-    bool empty = GetText(MainWindow::编辑框1).empty();
-    SetVisible(MainWindow::图片框4, false);
+    const bool empty = GetText(kLinkBox).empty();
+    SetVisible(kLogo, false);
     if (empty) {
-        SetVisible(MainWindow::图片框1, true);
+        SetVisible(kEmptyLinkNotice, true);
         DelayWithEvents(500);
-        SetVisible(MainWindow::图片框1, false);
-        SetVisible(MainWindow::图片框4, true);
+        SetVisible(kEmptyLinkNotice, false);
+        SetVisible(kLogo, true);
         return;
     }
-    PlayLink(serviceHost, GetText(MainWindow::编辑框1));
+    PlayLink(serviceHost, GetText(kLinkBox));
 }
 
 void PlayChosenLink(std::string_view serviceHost, const Text& link) {
     // With MainWindow closed there is nowhere to play.
-    if (!IsLoaded(MainWindow::Self)) return;
-    SetVisible(MainWindow::图片框4, false);
-    SetText(MainWindow::编辑框1, link);
+    if (!IsLoaded(forms::MainWindow::Self)) return;
+    SetVisible(kLogo, false);
+    SetText(kLinkBox, link);
     PlayLink(serviceHost, link);
 }

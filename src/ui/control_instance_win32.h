@@ -52,6 +52,9 @@ class ControlImpl {
     virtual bool TranslateAccelerator(MSG*) { return false; }
     // The end of the program: let go of what the control holds.
     virtual void Shutdown() {}
+    // Whether something else than the program's own writes (another process,
+    // the user) changed the control's text since the program last wrote it.
+    virtual bool TextChangedElsewhere() const { return false; }
 
   protected:
     static LRESULT Next(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

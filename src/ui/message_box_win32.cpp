@@ -3,6 +3,7 @@
 
 #include "base/encoding_win32.h"
 #include "ui/runtime.h"
+#include "ui/ui_thread_check_win32.h"
 
 static_assert(box_style::kOk == MB_OK && box_style::kYesNo == MB_YESNO &&
               box_style::kIconWarning == MB_ICONWARNING &&
@@ -10,6 +11,9 @@ static_assert(box_style::kOk == MB_OK && box_style::kYesNo == MB_YESNO &&
               box_style::kSystemModal == MB_SYSTEMMODAL && box_style::kTaskModal == MB_TASKMODAL);
 
 int ShowMessageBox(const Text& text, unsigned style, const Text* title) {
+    // A box of another thread still shows, so that its message is not lost;
+    // the log names the caller.
+    tavelo::CheckOnUiThread("ShowMessageBox");
     if (!(style & box_style::kSystemModal)) style |= box_style::kTaskModal;
     std::wstring wideText = GbkToWide(text);
     std::wstring wideTitle = GbkToWide(title ? *title : Text("信息："));

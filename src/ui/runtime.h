@@ -6,16 +6,15 @@
 // sequence live there, and every function below must be called on it, except:
 //   - RunOnUiThread, ProgramIsEnding, EndProgram and FailOutOfMemory, which
 //     any thread may call;
-//   - ShowMessageBox, which any thread may call (it opens a task-modal box of
-//     its own on the calling thread and touches no window of the runtime);
 //   - ProgramDirectory and ProgramFileName, set once by PrepareRuntime before
 //     any other thread starts and read-only afterwards.
-// Another thread never changes a window itself: it posts a routine with
-// RunOnUiThread, which runs as a message on the user-interface thread, in the
-// order posted, and not at all once the end has begun. Handlers therefore run
-// one at a time, and the runtime's state needs no lock, except what the
-// functions above read: the end's flag and the post target, which are atomic
-// or lock-guarded (ui_thread_seam.h).
+// Another thread never opens or changes a window or a message box itself
+// (LoadWindow refuses it, ShowMessageBox still shows, and both say so in the
+// log): it posts a routine with RunOnUiThread, which runs as a message on
+// the user-interface thread, in the order posted, and not at all once the
+// end has begun. Handlers therefore run one at a time, and the runtime's
+// state needs no lock, except what the functions above read: the end's flag
+// and the post target, which are atomic or lock-guarded (ui_thread_seam.h).
 // A routine that runs on another thread (a download's events, say) uses only
 // the functions above.
 #pragma once

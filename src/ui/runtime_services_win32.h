@@ -18,3 +18,5 @@ HWND HiddenWindow();
 HINSTANCE RuntimeInstance();
 // A page path (a browser box's start page) as an address under the page base.
 Text PageAddress(std::string_view path);
+// The thread that prepared the runtime; 0 before.
+DWORD UiThreadId();

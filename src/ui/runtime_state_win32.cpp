@@ -44,6 +44,10 @@ HWND HiddenWindow() {
     return R().hiddenWindow;
 }
 
+DWORD UiThreadId() {
+    return R().uiThread.load();
+}
+
 HINSTANCE RuntimeInstance() {
     return R().instance;
 }

@@ -9,6 +9,7 @@
 #include "ui/event_delivery_win32.h"
 #include "ui/runtime_services_win32.h"
 #include "ui/runtime_state_win32.h"
+#include "ui/ui_thread_check_win32.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ void AnnounceAndShow(WindowState& w) {
 }  // namespace
 
 bool LoadWindow(WindowRef id, bool modal) {
+    if (!tavelo::CheckOnUiThread("LoadWindow")) return false;
     WindowState& w = WindowStateOf(id);
     if (w.loaded && w.hwnd) {
         BringBack(w);

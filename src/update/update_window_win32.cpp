@@ -12,12 +12,12 @@
 #include "update/update_request.h"
 #include "update/update_session.h"
 
-using namespace forms;
+using namespace tavelo;
 
 namespace {
 
 // UpdateWindow's controls by their role here.
-constexpr ControlRef kProgressBar = UpdateWindow::进度条1;
+constexpr ControlRef kProgressBar = forms::UpdateWindow::进度条1;
 
 // Made by the first UpdateWindowCreated, released by the end of the program.
 std::unique_ptr<UpdateSession> session;
@@ -41,7 +41,7 @@ bool IsWin32X86ProgramFile(const Text& path) {
 void SayTheDownloadFailed() {
     const Text title = "提示";
     ShowMessageBox("下载失败，请稍后再试。", box_style::kIconWarning, &title);
-    CloseWindow(UpdateWindow::Self);
+    CloseWindow(forms::UpdateWindow::Self);
 }
 
 void SayTheDownloadIsComplete() {

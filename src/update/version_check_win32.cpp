@@ -6,20 +6,27 @@
 #include "ui/runtime.h"
 #include "update/version_order.h"
 
-using namespace forms;
+namespace {
+
+// MainWindow's controls by their role here.
+constexpr ControlRef kOwnVersionStore = forms::MainWindow::编辑框3;
+constexpr ControlRef kRemoteVersionStore = forms::MainWindow::编辑框4;
+constexpr ControlRef kUpdatePrompt = forms::MainWindow::图片框3;
+
+}  // namespace
 
 void CheckForUpdate(std::string_view serviceHost) {
-    SetText(MainWindow::编辑框4, FetchRemoteText(ServiceAddress(serviceHost, "/gx.txt")));
-    Text own = GetText(MainWindow::编辑框3);
-    Text remote = GetText(MainWindow::编辑框4);
-    if (IsNewerVersion(own, remote)) SetVisible(MainWindow::图片框3, true);
+    const Text remote = FetchRemoteText(ServiceAddress(serviceHost, "/gx.txt"));
+    SetText(kRemoteVersionStore, remote);
+    // The own version is part of MainWindow's definition, in its store.
+    if (IsNewerVersion(GetText(kOwnVersionStore), remote)) SetVisible(kUpdatePrompt, true);
 }
 
 void UpdateYesClicked() {
-    LoadWindow(UpdateWindow::Self, true);
-    SetVisible(MainWindow::图片框3, false);
+    LoadWindow(forms::UpdateWindow::Self, true);
+    SetVisible(kUpdatePrompt, false);
 }
 
 void UpdateNoClicked() {
-    SetVisible(MainWindow::图片框3, false);
+    SetVisible(kUpdatePrompt, false);
 }

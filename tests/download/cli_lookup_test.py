@@ -13,8 +13,12 @@ label of the name asked for:
   nxdomain   "no such name"
   servfail   "server failure" (the resolver may ask again later)
   silent     nothing, ever
-  once       127.0.0.1 to the first question, nothing to later ones
-and the fault server inside the namespace, for the "once" host.
+  once       127.0.0.1 to the first question for an IPv4 address, nothing to
+             later ones; no IPv6 address
+  six        ::1 and no IPv4 address
+  none       neither an IPv4 nor an IPv6 address
+  dual       2001:db8::1, where every packet is dropped, and 127.0.0.1
+and the fault server inside the namespace, for the "once" and "six" hosts.
 """
 import os
 import signal
@@ -27,6 +31,7 @@ import threading
 import time
 
 SKIP = 77
+SILENT_V6 = "2001:db8::1"
 
 
 class NameServer:
@@ -57,15 +62,30 @@ class NameServer:
             with self.lock:
                 asked = self.questions.get(label, 0)
                 self.questions[label] = asked + 1
+                first_a = qtype == 1 and (label, 1) not in self.questions
+                self.questions[(label, qtype)] = True
             recursion = flags & 0x0100
+            no_data = struct.pack(">HHHHHH", ident, 0x8080 | recursion, 1, 0, 0, 0) + question
             if label == "nxdomain":
                 reply = struct.pack(">HHHHHH", ident, 0x8083 | recursion, 1, 0, 0, 0) + question
             elif label == "servfail":
                 reply = struct.pack(">HHHHHH", ident, 0x8082 | recursion, 1, 0, 0, 0) + question
-            elif label == "once" and asked == 0 and qtype == 1:
+            elif label == "once" and first_a:
                 answer = struct.pack(">HHHIH", 0xC00C, 1, 1, 60, 4) + socket.inet_aton("127.0.0.1")
                 reply = struct.pack(">HHHHHH", ident, 0x8080 | recursion, 1, 1, 0, 0) + question
                 reply += answer
+            elif label in ("six", "dual") and qtype == 28:
+                where = "::1" if label == "six" else SILENT_V6
+                address = socket.inet_pton(socket.AF_INET6, where)
+                answer = struct.pack(">HHHIH", 0xC00C, 28, 1, 60, 16) + address
+                reply = struct.pack(">HHHHHH", ident, 0x8080 | recursion, 1, 1, 0, 0) + question
+                reply += answer
+            elif label == "dual" and qtype == 1:
+                answer = struct.pack(">HHHIH", 0xC00C, 1, 1, 60, 4) + socket.inet_aton("127.0.0.1")
+                reply = struct.pack(">HHHHHH", ident, 0x8080 | recursion, 1, 1, 0, 0) + question
+                reply += answer
+            elif label == "none" or (label in ("once", "six") and qtype in (1, 28)):
+                reply = no_data
             else:
                 continue  # silent, and "once" after its first answer
             self.sock.sendto(reply, peer)
@@ -93,6 +113,17 @@ def prepare_namespace(work):
         f.write("nameserver 127.0.0.1\n")
     subprocess.run(["mount", "--make-rprivate", "/"], check=True)
     subprocess.run(["mount", "--bind", resolv, "/etc/resolv.conf"], check=True)
+    # An IPv6 address that swallows every packet sent to it, where nftables
+    # is at hand.
+    subprocess.run(["ip", "-6", "addr", "add", SILENT_V6 + "/128", "dev", "lo"], check=True)
+    rules = ("add table inet silent\n"
+             "add chain inet silent out { type filter hook output priority 0; }\n"
+             "add rule inet silent out ip6 daddr %s drop\n" % SILENT_V6)
+    try:
+        return subprocess.run(["nft", "-f", "-"], input=rules.encode(),
+                              capture_output=True).returncode == 0
+    except OSError:
+        return False
 
 
 def start_fault_server(fault_server, root, work):
@@ -151,7 +182,7 @@ def main():
     failures = []
     cases = 0
     with tempfile.TemporaryDirectory() as work:
-        prepare_namespace(work)
+        silent_v6 = prepare_namespace(work)
         names = NameServer()
         server, port = start_fault_server(fault_server, root, work)
         try:
@@ -160,7 +191,8 @@ def main():
             for name, says, limit, asked in (
                     ("nxdomain.test", "tavelo-download: failed: name not resolved", 2, 1),
                     ("servfail.test", "tavelo-download: failed: name lookup failed", 10, 2),
-                    ("silent.test", "tavelo-download: failed: name lookup failed", 10, 1)):
+                    ("silent.test", "tavelo-download: failed: name lookup failed", 10, 1),
+                    ("none.test", "tavelo-download: failed: no IPv4 or IPv6 address", 2, 1)):
                 cases += 1
                 code, stderr, took = run_to_end(tool, "http://%s/x.bin" % name, local, 1, limit)
                 label = name.split(".")[0]
@@ -172,6 +204,32 @@ def main():
                 if names.count(label) < asked:
                     failures.append("%s: %d questions, not at least %d" %
                                     (name, names.count(label), asked))
+            # A name with an IPv6 address only.
+            cases += 1
+            address = "http://six.test:%s/keepalive/random_1m.bin" % port
+            code, stderr, took = run_to_end(tool, address, local, 5, 10)
+            print("six.test: exit %s after %.2f s: %s" % (code, took, stderr.strip()))
+            with open(os.path.join(root, "random_1m.bin"), "rb") as source:
+                whole = source.read()
+            if code != 0 or not os.path.exists(local) or open(local, "rb").read() != whole:
+                failures.append("six.test: exit %s, %r (want 0 and the file)" %
+                                (code, stderr.strip()))
+            if os.path.exists(local):
+                os.remove(local)
+            # IPv6 first, on a path that drops it: IPv4 takes over after a
+            # short wait, not after the whole connect time-out (20 s).
+            if silent_v6:
+                cases += 1
+                address = "http://dual.test:%s/keepalive/random_1m.bin" % port
+                code, stderr, took = run_to_end(tool, address, local, 5, 10)
+                print("dual.test: exit %s after %.2f s: %s" % (code, took, stderr.strip()))
+                if code != 0 or took > 10 or open(local, "rb").read() != whole:
+                    failures.append("dual.test: exit %s after %.1f s, %r (want 0 within 10 s)" %
+                                    (code, took, stderr.strip()))
+                if os.path.exists(local):
+                    os.remove(local)
+            else:
+                print("dual.test: skipped (no nftables to drop IPv6 packets)")
             # Stopped while every connection waits for the silent name server,
             # and while four of five do with the file already made.
             for sig in (signal.SIGINT, signal.SIGTERM):
@@ -180,6 +238,7 @@ def main():
                         ("http://once.test:%s/slow/random_1m.bin" % port, 5, True)):
                     cases += 1
                     names.questions.pop("once", None)
+                    names.questions.pop(("once", 1), None)
                     if os.path.exists(local):
                         os.remove(local)
                     code, took, stderr = stop_during_lookup(tool, address, local, connections,

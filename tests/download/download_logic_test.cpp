@@ -101,6 +101,24 @@ TEST(FileVersion, ValidatorsThatDifferAreAnotherVersion) {
     EXPECT_EQ(IfRangeValue({"", ""}), "");
 }
 
+TEST(FileVersion, EachHostIsComparedWithItsOwnFirstReply) {
+    HostVersions versions;
+    const std::string a = VersionHost("http://Mirror-A.example:8080/f.bin");
+    const std::string b = VersionHost("http://mirror-b.example/f.bin?x");
+    EXPECT_EQ(a, "mirror-a.example:8080");
+    EXPECT_EQ(b, "mirror-b.example:80");
+    EXPECT_EQ(VersionHost("http://[::1]:81/f"), "::1:81");
+    EXPECT_EQ(versions.IfRange(a), "");  // not answered yet: no If-Range
+    EXPECT_TRUE(versions.Matches(a, {"\"a1\"", "Mon"}));
+    EXPECT_TRUE(versions.Matches(b, {"\"b1\"", "Tue"}));  // another host, its own ETag
+    EXPECT_EQ(versions.IfRange(a), "\"a1\"");
+    EXPECT_EQ(versions.IfRange(b), "\"b1\"");
+    EXPECT_TRUE(versions.Matches(a, {"\"a1\"", "Mon"}));
+    EXPECT_FALSE(versions.Matches(a, {"\"b1\"", "Tue"}));  // the file changed on host a
+    EXPECT_FALSE(versions.Matches(b, {"\"a1\"", "Mon"}));
+    EXPECT_TRUE(versions.Matches(VersionHost("http://MIRROR-A.example:8080/g"), {"\"a1\"", ""}));
+}
+
 TEST(ReplyHeader, EndsAtTheFirstEmptyLineWithOrWithoutCarriageReturns) {
     const struct {
         std::string received;
@@ -170,7 +188,9 @@ TEST(ReplyHeader, LengthsFramingAndRanges) {
         {"transfer-encoding: gzip\r\nContent-Length: 5\r\n", false, true, 5, {}, {}, {}},
         {"Content-Range: bytes 10-19/100\r\n", false, false, {}, 10, 19, 100},
         {"Content-Range: bytes 10-19/*\r\n", false, false, {}, 10, 19, {}},
-        {"Content-Range: bytes */100\r\n", false, false, {}, {}, {}, {}},
+        {"Content-Range: bytes */100\r\n", false, false, {}, {}, {}, 100},  // a refusal's size
+        {"Content-Range: bytes */0\r\n", false, false, {}, {}, {}, 0},
+        {"Content-Range: bytes */x\r\n", false, false, {}, {}, {}, {}},
         {"Content-Range: 10-19/100\r\n", false, false, {}, {}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -183,6 +203,42 @@ TEST(ReplyHeader, LengthsFramingAndRanges) {
         EXPECT_EQ(reply->rangeLast, c.last) << c.lines;
         EXPECT_EQ(reply->rangeTotal, c.total) << c.lines;
     }
+}
+
+TEST(ReplyHeader, ChunkedAloneIsReadableAndChunkSizes) {
+    const struct {
+        const char* lines;
+        bool chunked;
+    } framings[] = {
+        {"Transfer-Encoding: chunked\r\n", true},
+        {"Transfer-Encoding: Chunked \r\n", true},
+        {"Transfer-Encoding: gzip, chunked\r\n", false},
+        {"Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", false},
+        {"Content-Length: 5\r\n", false},
+    };
+    for (const auto& c : framings) {
+        const auto reply = ParseReplyHeader(std::string("HTTP/1.1 206 OK\r\n") + c.lines + "\r\n");
+        ASSERT_TRUE(reply) << c.lines;
+        EXPECT_EQ(reply->chunked, c.chunked) << c.lines;
+    }
+    const struct {
+        const char* line;
+        std::optional<int64_t> size;
+    } sizes[] = {
+        {"1388", 5000},
+        {"1388;piece=1", 5000},
+        {"1388 ; x", 5000},
+        {"0", 0},
+        {"fFfF", 65535},
+        {"", {}},
+        {";x", {}},
+        {"12g", {}},
+        {"-1", {}},
+        {"1 2", {}},
+        {"fffffffffffffff", 0xfffffffffffffff},
+        {"1000000000000000", {}},
+    };
+    for (const auto& c : sizes) EXPECT_EQ(ParseChunkSize(c.line), c.size) << c.line;
 }
 
 TEST(ReplyHeader, InterimRepliesTable) {
@@ -372,10 +428,7 @@ TEST(AutoRename, TakesTheNextFreeNameUpToNinetyNine) {
 }
 
 TEST(TaskDefaults, AsTheProgramStarts) {
-    DownloadRequest r;
-    r.address = "left over";
-    r.speedLimit = 5;
-    SetTaskDefaults(r);
+    const DownloadRequest r;
     EXPECT_EQ(r.address, "");
     EXPECT_EQ(r.localPath, "");
     EXPECT_EQ(r.connections, 1);
@@ -387,6 +440,8 @@ TEST(TaskDefaults, AsTheProgramStarts) {
     EXPECT_EQ(r.receiveBlock, 20480);
     EXPECT_EQ(r.proxy, "");
     EXPECT_EQ(r.referer, "");
+    EXPECT_EQ(r.maxTries, 1000);  // the first attempt and 999 more
+    EXPECT_EQ(r.retryWaitMs, 5000);
 }
 
 TEST(Sha256, KnownDigests) {

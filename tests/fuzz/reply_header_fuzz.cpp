@@ -1,7 +1,7 @@
 // The download engine's reply header: the end of the header is found only
 // through its empty line (CR LF or bare LF), parsing any bytes gives a sane
 // result or none, and a Location never resolves to an address with a control
-// byte or space in it.
+// byte or space in it; a chunk size line gives a size that fits or none.
 #include <cstdint>
 
 #include "fuzz_check.h"
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(reply->status >= 0 && reply->status <= 999, "a three-digit status");
         if (reply->contentLength) Check(*reply->contentLength >= 0, "a length is not negative");
         if (reply->rangeStart) Check(*reply->rangeStart >= 0, "a range starts at 0 or later");
+        if (reply->chunked) Check(reply->transferEncoding, "chunked is a Transfer-Encoding");
         Check(ClassifyReplyStart(header) == ReplyStart::kHttp, "a reply begins with HTTP/");
         if (auto target =
                 ResolveLocation("http://h:81/a/b.exe?q", reply->location, kDownloadRedirects)) {
@@ -38,5 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "a resolved Location is an http address");
         }
     }
+    // Any first line as a chunk's size line: a size that fits, or none.
+    const std::string_view line = received.substr(0, received.find('\n'));
+    if (const auto chunk = ParseChunkSize(line)) Check(*chunk >= 0, "a chunk size is not negative");
     return 0;
 }

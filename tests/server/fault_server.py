@@ -27,7 +27,7 @@ Modes:
   nolength      200 without Content-Length: the body, then close
   redirect      302 with Location: /normal/<same file>
   redirectloop  302 with Location: itself
-  bigheader     200 whose reply header is over 4097 bytes long
+  bigheader     200 whose reply header is over 64 KiB long
   cut           the first two replies for a given file send half their body
                 (as normal would) and close; later replies are whole
   stall         reads the request and never answers, until the client goes
@@ -56,6 +56,9 @@ Modes:
   redirectabsolute    302 with Location: http://127.0.0.1:PORT/normal/<file>#part
   redirecthttps 302 with Location: https://127.0.0.1:PORT/normal/<file>
   redirectuserinfo  302 with Location: http://u:p@127.0.0.1:PORT/normal/<file>
+  redirectlong  302 with Location: /normal/<file>?sig= and 6000 more bytes (a
+                signed link), so that its header is over 6000 bytes long
+  redirectv6    302 with Location: http://[::1]:PORT/normal/<file>
   junk          "garbage that is no HTTP reply" then close
   bodyonly      the file's bytes with no header at all, then close
   lfonly        as normal, but every header line ends in a bare LF
@@ -66,6 +69,9 @@ Modes:
                 with Link lines, in the same packet as the final reply
   leadingzeros  as normal, with every number of Content-Length and
                 Content-Range padded with zeros to 20 digits
+  fixedcut      as normal, but every reply, ranged or not, stops at byte
+                100 000 of the file and the connection closes (a reply that
+                starts there or later sends its header only)
 
 Modes that keep the connection alive (HTTP/1.1 persistent connections,
 pipelined requests answered in order; "Connection: close" only when the
@@ -84,7 +90,14 @@ request asks for it) and send ETag and Last-Modified:
                 503 with Retry-After: 1 and is closed
   statusCODEatN the N-th request for a given file gets status CODE (429 with
                 Retry-After: 1) and a closed connection; the others as
-                keepalive (e.g. status503at3)
+                keepalive (e.g. status503at3); statusCODEatNdate sends
+                Retry-After as an HTTP date a second after its Date line
+  lookupfailatN the N-th request for a given file gets a 302 to the same
+                path on host "-.invalid", a name no resolver finds
+  silentbody    every reply's header, then nothing (until the client goes)
+  noahead       as keepalive, the body in pieces of 16 KiB 2 ms apart; a
+                request that came before the last piece of the reply ahead
+                of it was sent is logged and never answered
   mirrorCODE    every request gets a CODE redirect (301, 302, 303, 307, 308)
                 to /keepalive/<same file>
   rangecut      a Range request gets its 206 header and the connection is
@@ -97,10 +110,32 @@ request asks for it) and send ETag and Last-Modified:
   changedlastmod  as changedetag with Last-Modified only (no ETag)
   interimkept   as keepalive, each reply preceded by "100 Continue" (a packet
                 of its own, 10 ms before the rest) and a "103 Early Hints"
+  shortahead    the first reply for a given file sends its body but its last
+                10 bytes, then reads and answers the next request at once;
+                shortaheadN the same N bytes short
+  shiftahead    the first second request on a connection for a given file
+                gets its range 100 bytes later than asked (Content-Range says
+                so)
+  strictrange   a range whose end lies past the file's end gets 416 with
+                Content-Range bytes */SIZE; strictrangebare the same 416
+                without Content-Range
+  chunkedrange  206 replies with Transfer-Encoding: chunked and no
+                Content-Length: chunks of 5000 bytes with an extension, then a
+                trailer line; a request without Range gets 200 as keepalive
+  etaga, etagb  two mirrors of the same bytes with strong ETags and dates of
+                their own; If-Range is honoured (another validator: 200 with
+                the whole file). etagbig serves another version, 1000 bytes
+                longer, with its own validators
+  mirroretag    every request gets a 302 to one of two hosts in turn:
+                http://127.0.0.1:PORT/etaga/<file>, http://localhost:PORT/etagb/<file>
+  mirrorsize    the same with http://localhost:PORT/etagbig/<file> as the other
+
+The server listens on [::1] at the same port as well where it can.
 """
 import argparse
 import os
 import re
+import select
 import socket
 import socketserver
 import sys
@@ -116,11 +151,18 @@ REASONS = {200: "OK", 206: "Partial Content", 301: "Moved Permanently", 302: "Fo
            404: "Not Found", 416: "Range Not Satisfiable", 429: "Too Many Requests",
            502: "Bad Gateway", 503: "Service Unavailable"}
 KEEP_ALIVE_MODES = {"keepalive", "overrun", "shortidle", "trickle", "stallbody", "limitconn",
-                    "rangecut", "changedetag", "changedifrange", "changedlastmod", "interimkept"}
-STATUS_AT = re.compile(r"status(\d{3})at(\d+)")
+                    "rangecut", "changedetag", "changedifrange", "changedlastmod", "interimkept",
+                    "shortahead", "shiftahead", "strictrange", "strictrangebare", "chunkedrange",
+                    "etaga", "etagb", "etagbig", "mirroretag", "mirrorsize", "silentbody", "noahead"}
+STATUS_AT = re.compile(r"status(\d{3})at(\d+)(date)?")
+LOOKUP_FAIL_AT = re.compile(r"lookupfailat(\d+)")
+SHORT_AHEAD = re.compile(r"shortahead(\d*)")
 MIRROR = re.compile(r"mirror(30[12378])")
 FIRST_VERSION = ('"v1"', "Mon, 01 Jan 2024 00:00:00 GMT")
 OTHER_VERSION = ('"v2"', "Tue, 02 Jan 2024 00:00:00 GMT")
+MIRROR_VERSIONS = {"etaga": ('"a1"', "Wed, 03 Jan 2024 00:00:00 GMT"),
+                   "etagb": ('"b1"', "Thu, 04 Jan 2024 00:00:00 GMT"),
+                   "etagbig": ('"b2"', "Fri, 05 Jan 2024 00:00:00 GMT")}
 
 
 class State:
@@ -220,12 +262,12 @@ def byte_range(headers, size):
     return start, min(end, size)
 
 
-def chunk_framed(body):
+def chunk_framed(body, size=65536, extension=b"", trailer=b""):
     framed = b""
-    for offset in range(0, len(body), 65536):
-        piece = body[offset: offset + 65536]
-        framed += b"%x\r\n" % len(piece) + piece + b"\r\n"
-    return framed + b"0\r\n\r\n"
+    for offset in range(0, len(body), size):
+        piece = body[offset: offset + size]
+        framed += b"%x%s\r\n" % (len(piece), extension) + piece + b"\r\n"
+    return framed + b"0\r\n" + trailer + b"\r\n"
 
 
 def changed_version(data):
@@ -280,7 +322,7 @@ def serve_file(conn, method, data, headers, mode):
     if mode == "twolengths":
         head.append(("Content-Length", str(len(body) // 2)))
     if mode == "bigheader":
-        head += [("X-Filler-%d" % i, "f" * 90) for i in range(60)]
+        head += [("X-Filler-%d" % i, "f" * 90) for i in range(700)]
     raw = reply_head(status, head)
     if mode == "lfonly":
         raw = raw.replace(b"\r\n", b"\n")
@@ -297,6 +339,8 @@ def serve_file(conn, method, data, headers, mode):
         return
     if mode in ("cut", "cutonce"):
         body = body[: len(body) // 2]
+    if mode == "fixedcut":
+        body = body[: max(0, 100000 - start)]
     send_body(conn, body, mode == "slow")
 
 
@@ -312,6 +356,8 @@ def redirect_location(mode, name, port):
         "redirectabsolute": "http://127.0.0.1:%d/normal/%s#part" % (port, name),
         "redirecthttps": "https://127.0.0.1:%d/normal/%s" % (port, name),
         "redirectuserinfo": "http://u:p@127.0.0.1:%d/normal/%s" % (port, name),
+        "redirectlong": "/normal/" + name + "?sig=" + "s" * 6000,
+        "redirectv6": "http://[::1]:%d/normal/%s" % (port, name),
     }[mode]
 
 
@@ -343,23 +389,39 @@ def version_of(mode, data, headers, wanted):
         etag, modified = OTHER_VERSION
     if mode == "changedlastmod":
         etag = None
+    if mode in MIRROR_VERSIONS:
+        etag, modified = MIRROR_VERSIONS[mode]
+        if mode == "etagbig":
+            data = changed_version(data)
     return data, etag, modified
 
 
-def serve_kept(conn, method, data, headers, mode, name):
-    """One reply of a keep-alive mode; False when the connection is to end."""
+def past_the_end(headers, size):
+    """Whether a bounded Range asks for bytes past the file's end."""
+    match = re.fullmatch(r"bytes=(\d+)-(\d+)", headers.get("range", ""))
+    return bool(match) and int(match.group(2)) >= size
+
+
+def serve_kept(conn, method, data, headers, mode, name, nth, reader):
+    """One reply of a keep-alive mode (the nth request on its connection);
+    False when the connection is to end."""
     close = headers.get("connection", "").lower() == "close"
+    data, etag, modified = version_of(mode, data, headers, byte_range(headers, len(data)))
     size = len(data)
     wanted = byte_range(headers, size)
-    data, etag, modified = version_of(mode, data, headers, wanted)
     validators = [("Last-Modified", modified)] + ([("ETag", etag)] if etag else [])
-    if wanted == "bad":
-        conn.sendall(reply_head(416, [("Content-Range", "bytes */%d" % size),
-                                      ("Content-Length", "0")], close))
+    strict = mode.startswith("strictrange") and past_the_end(headers, size)
+    if wanted == "bad" or strict:
+        refusal = [] if mode == "strictrangebare" else [("Content-Range", "bytes */%d" % size)]
+        conn.sendall(reply_head(416, refusal + [("Content-Length", "0")], close))
         return not close
-    if mode == "changedifrange" and wanted is not None and headers.get("if-range") not in (
+    honours_if_range = mode == "changedifrange" or mode in MIRROR_VERSIONS
+    if honours_if_range and wanted is not None and headers.get("if-range") not in (
             None, etag, modified):
         wanted = None
+    if (mode == "shiftahead" and nth == 2 and wanted is not None
+            and wanted[0] + 100 < wanted[1] and count(("shiftahead", name)) == 1):
+        wanted = (wanted[0] + 100, wanted[1])
     if mode == "overrun":
         start = wanted[0] if wanted else 0
         wanted = (start, min(start + 1000, size))
@@ -371,6 +433,9 @@ def serve_kept(conn, method, data, headers, mode, name):
     body = data[start:end]
     head = [("Content-Type", "application/octet-stream")] + validators + extra + [
         ("Content-Length", str(len(body)))]
+    if mode == "chunkedrange" and wanted is not None:
+        head[-1] = ("Transfer-Encoding", "chunked")
+        body = chunk_framed(body, 5000, b";piece=1", b"X-Trailer: end\r\n")
     later = wanted is not None and start > 0
     if mode == "rangecut" and wanted is not None:
         conn.sendall(reply_head(status, head, True))
@@ -386,6 +451,10 @@ def serve_kept(conn, method, data, headers, mode, name):
     if mode == "overrun":
         conn.sendall(body + b"\xee" * 4000)
         return False
+    short = SHORT_AHEAD.fullmatch(mode)
+    if short and count((mode, name)) == 1:
+        conn.sendall(body[: -int(short.group(1) or 10)])
+        return not close
     if mode == "shortidle" and count(("shortidle", name)) <= 2:
         conn.sendall(body[: len(body) // 2])
         idle(conn)
@@ -398,19 +467,52 @@ def serve_kept(conn, method, data, headers, mode, name):
     if mode == "stallbody" and later and count(("stallbody", name)) == 1:
         idle(conn)
         return False
+    if mode == "silentbody":
+        idle(conn)
+        return False
+    if mode == "noahead":
+        pieces = [body[offset: offset + 16384] for offset in range(0, len(body), 16384)] or [b""]
+        for piece in pieces[:-1]:
+            conn.sendall(piece)
+            time.sleep(0.002)
+        # What has come before the last piece was sent ahead.
+        ahead = request_waiting(conn, reader)
+        conn.sendall(pieces[-1])
+        if ahead:
+            raw = reader.next()
+            if raw is not None:
+                log_request(raw)
+            idle(conn)
+            return False
+        return not close
     conn.sendall(body)
     return not close
 
 
-def refuse(conn, status, retry_after=True):
+def http_date(seconds):
+    return time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(seconds))
+
+
+def refuse(conn, status, retry_after=True, as_date=False):
     head = [("Content-Type", "text/html"), ("Content-Length", str(len(BAD_GATEWAY_BODY)))]
-    if retry_after:
+    if as_date:
+        now = int(time.time())
+        head += [("Date", http_date(now)), ("Retry-After", http_date(now + 1))]
+    elif retry_after:
         head.append(("Retry-After", "1"))
     conn.sendall(reply_head(status, head) + BAD_GATEWAY_BODY)
 
 
 def kept_mode(mode):
-    return mode in KEEP_ALIVE_MODES or STATUS_AT.fullmatch(mode) or MIRROR.fullmatch(mode)
+    return (mode in KEEP_ALIVE_MODES or STATUS_AT.fullmatch(mode) or MIRROR.fullmatch(mode)
+            or LOOKUP_FAIL_AT.fullmatch(mode) or SHORT_AHEAD.fullmatch(mode))
+
+
+def request_waiting(conn, reader):
+    """Whether (part of) a next request has come already."""
+    if reader.data:
+        return True
+    return bool(select.select([conn], [], [], 0)[0])
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -418,11 +520,13 @@ class Handler(socketserver.BaseRequestHandler):
         conn = self.request
         reader = Reader(conn)
         counted = None
+        nth = 0
         try:
             while True:
                 raw = reader.next()
                 if raw is None:
                     return
+                nth += 1
                 log_request(raw)
                 method, target, headers = parse_request(raw)
                 target, mode, name = split_target(target)
@@ -444,8 +548,24 @@ class Handler(socketserver.BaseRequestHandler):
                         return
                 status_at = STATUS_AT.fullmatch(mode)
                 if status_at and count((mode, name)) == int(status_at.group(2)):
-                    refuse(conn, int(status_at.group(1)), status_at.group(1) == "429")
+                    refuse(conn, int(status_at.group(1)), status_at.group(1) == "429",
+                           status_at.group(3) is not None)
                     return
+                lookup_fail = LOOKUP_FAIL_AT.fullmatch(mode)
+                if lookup_fail and count((mode, name)) == int(lookup_fail.group(1)):
+                    conn.sendall(reply_head(302, [("Location", "http://-.invalid:%d/keepalive/%s"
+                                                   % (self.server.server_address[1], name)),
+                                                  ("Content-Length", "0")]))
+                    return
+                if mode in ("mirroretag", "mirrorsize"):
+                    other = "etagb" if mode == "mirroretag" else "etagbig"
+                    port = self.server.server_address[1]
+                    where = ("http://127.0.0.1:%d/etaga/%s" % (port, name)
+                             if count((mode, name)) % 2 else
+                             "http://localhost:%d/%s/%s" % (port, other, name))
+                    conn.sendall(reply_head(302, [("Location", where), ("Content-Length", "0")],
+                                            False))
+                    continue
                 mirror = MIRROR.fullmatch(mode)
                 if mirror:
                     conn.sendall(reply_head(int(mirror.group(1)),
@@ -454,7 +574,7 @@ class Handler(socketserver.BaseRequestHandler):
                     continue
                 with open(local, "rb") as f:
                     data = f.read()
-                if not serve_kept(conn, method, data, headers, mode, name):
+                if not serve_kept(conn, method, data, headers, mode, name, nth, reader):
                     return
         except OSError:
             pass
@@ -526,13 +646,17 @@ MODES = {"normal", "noranges", "nolength", "redirect", "redirectloop", "bigheade
          "partialfirst", "changed", "redirectcr", "redirectlf", "redirectspace",
          "redirectschemerel", "redirectrelative", "redirectabsolute", "redirecthttps",
          "redirectuserinfo", "junk", "bodyonly", "lfonly", "status2000", "interim100",
-         "interim103", "leadingzeros"}
+         "interim103", "leadingzeros", "redirectlong", "redirectv6", "fixedcut"}
 
 
 class Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
     request_queue_size = 128
+
+
+class Server6(Server):
+    address_family = socket.AF_INET6
 
 
 def main():
@@ -544,6 +668,11 @@ def main():
     State.root = os.path.abspath(args.root)
     State.log_path = args.log
     server = Server(("127.0.0.1", 0), Handler)
+    try:
+        server6 = Server6(("::1", server.server_address[1]), Handler)
+        threading.Thread(target=server6.serve_forever, daemon=True).start()
+    except OSError as error:
+        print("no IPv6 loopback: %s" % error, file=sys.stderr)
     temporary = args.port_file + ".tmp"
     with open(temporary, "w") as f:
         f.write(str(server.server_address[1]))

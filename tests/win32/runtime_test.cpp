@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/log_capture.h"
+#include "../support/message_box_answerer_win32.h"
 #include "app/program_main.h"
 #include "forms/forms.h"
 #include "ui/runtime.h"
@@ -84,6 +86,40 @@ class RuntimeTest : public ::testing::Test {
     }
     void TearDown() override { CloseAll(); }
 };
+
+// Windows and boxes belong to the user-interface thread: from another one a
+// window is refused and a box still shows, and the log names both threads.
+TEST_F(RuntimeTest, AWindowOrABoxFromAnotherThreadIsLogged) {
+    LogCapture log("thread-check");
+    ASSERT_TRUE(log.Ok());
+    MessageBoxAnswerer user(IDOK);
+    bool loaded = true;
+    int answer = -1;
+    DWORD other = 0;
+    std::thread worker([&] {
+        other = GetCurrentThreadId();
+        loaded = LoadWindow(MainWindow::Self, false);
+        answer = ShowMessageBox("另一个线程");
+    });
+    worker.join();
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(IsLoaded(MainWindow::Self));
+    EXPECT_EQ(answer, box_answer::kOk);
+    EXPECT_EQ(user.Texts().size(), 1u);
+    const std::string threads = " on thread " + std::to_string(other) +
+                                ", not on the user-interface thread " +
+                                std::to_string(GetCurrentThreadId());
+    std::vector<std::string> lines = log.LinesWith("thread: ");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("LoadWindow" + threads), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("ShowMessageBox" + threads), std::string::npos) << lines[1];
+
+    // On the user-interface thread both go on without a word.
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
+    ShowMessageBox("本线程");
+    EXPECT_EQ(user.Texts().size(), 2u);
+    EXPECT_EQ(log.LinesWith("thread: ").size(), 2u);
+}
 
 TEST_F(RuntimeTest, StartUpOrderOfTheHandlers) {
     ASSERT_TRUE(LoadWindow(MainWindow::Self, false));

@@ -11,8 +11,10 @@
 #include "app/program_main.h"
 #include "forms/forms.h"
 #include "ui/runtime.h"
+#include "ui/store_mirror.h"
 
 using namespace forms;
+using namespace tavelo;
 
 namespace {
 
@@ -156,6 +158,41 @@ TEST_F(StoreTest, AStoreThatCanBeSeenHandsItsTextToTheControl) {
     SetText(store, "\x80\xFF\r\nx");
     EXPECT_EQ(GetText(store), "\x80\xFF\r\nx");
     EXPECT_EQ(MessageText(box), Wide("\x80\xFF\r\nx"));
+}
+
+// A value kept by its subsystem and mirrored into a store: read back as
+// kept (bytes that are no GBK stay), and what is written into the store from
+// elsewhere, by message or by the user, is taken until the next write.
+TEST_F(StoreTest, AMirroredValueTakesWhatTheStoreGetsFromElsewhere) {
+    const ControlRef store = ListWindow::编辑框3;
+    HWND box = WindowHandle(store);
+    StoreMirror links(store);
+    const Text notGbk = "a1\x80\xFF[结束]";
+    links.Set(notGbk);
+    EXPECT_TRUE(GetText(store) == notGbk);
+    EXPECT_TRUE(links.Get() == notGbk);
+
+    const std::wstring set = L"a1http://新的[结束]";
+    ASSERT_TRUE(SendMessageW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(set.c_str())));
+    EXPECT_EQ(links.Get(), Gbk(set));
+    links.Set(notGbk);
+    EXPECT_TRUE(links.Get() == notGbk) << "the program's write wins again";
+
+    // A store that can be seen takes what the user types.
+    SetLeft(store, 10);
+    SetTop(store, 60);
+    PumpFor(50);
+    EXPECT_TRUE(links.Get() == notGbk) << "shown, not changed";
+    const LRESULT end = SendMessageW(box, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageW(box, EM_SETSEL, end, end);
+    SendMessageW(box, WM_CHAR, L'z', 0);
+    EXPECT_EQ(links.Get(), Gbk(Wide(notGbk)) + "z");
+
+    // With its window closed the value stays, and takes the next write.
+    CloseProgramWindows();
+    EXPECT_EQ(links.Get(), Gbk(Wide(notGbk)) + "z");
+    links.Set("kept");
+    EXPECT_EQ(links.Get(), "kept");
 }
 
 TEST_F(StoreTest, AWiderWindowShowsAStoreWithItsText) {

@@ -130,6 +130,11 @@ class EditBox : public ControlImpl {
         return true;
     }
 
+    bool TextChangedElsewhere() const override {
+        if (keepsText_) return changedElsewhere_;
+        return changedElsewhere_ || SendMessageW(hwnd_, EM_GETMODIFY, 0, 0) != 0;
+    }
+
     LRESULT OnMessage(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) override {
         // A store takes no focus, however it is offered: keys typed into it
         // would change its text unseen.
@@ -252,6 +257,7 @@ class EditBox : public ControlImpl {
         switch (msg) {
             case WM_SETTEXT: {
                 const auto* text = reinterpret_cast<const wchar_t*>(lp);
+                changedElsewhere_ = true;
                 kept_ = text ? WideToGbk(text) : Text();
                 wide_ = text ? std::wstring(text) : std::wstring();
                 wideReady_ = true;
