@@ -83,6 +83,8 @@ run_script() {
 run_script fuzz "$repo/scripts/fuzz.sh" "${TAVELO_FUZZ_SECONDS:-30}"
 # clang-tidy over the native build, one result per file.
 run_script tidy "$repo/scripts/tidy.sh"
+# Every include of src/ against the floors of the code.
+run_script includes "$repo/scripts/check-includes.sh"
 
 echo
 if [ ${#suites_failed[@]} -ne 0 ]; then

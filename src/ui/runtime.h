@@ -6,31 +6,30 @@
 // sequence live there, and every function below must be called on it, except:
 //   - RunOnUiThread, ProgramIsEnding, EndProgram and FailOutOfMemory, which
 //     any thread may call;
-//   - ProgramDirectory, ProgramFileName and ServiceHost, set once by
-//     PrepareRuntime before any other thread starts and read-only afterwards.
+//   - ProgramDirectory and ProgramFileName, set once by PrepareRuntime before
+//     any other thread starts and read-only afterwards.
 // Another thread never opens or changes a window or a message box itself
 // (LoadWindow refuses it, ShowMessageBox still shows, and both say so in the
 // log): it posts a routine with RunOnUiThread, which runs as a message on
 // the user-interface thread, in the order posted, and not at all once the
-// end has begun. Handlers therefore run
-// one at a time, and the runtime's state needs no lock, except what the
-// functions above read: the end's flag and the post target, which are atomic
-// or lock-guarded (ui_thread_seam.h).
-// The download's events come on its task thread (update_download_events.h):
-// such a routine uses only the functions above.
+// end has begun. Handlers therefore run one at a time, and the runtime's
+// state needs no lock, except what the functions above read: the end's flag
+// and the post target, which are atomic or lock-guarded (ui_thread_seam.h).
+// A routine that runs on another thread (a download's events, say) uses only
+// the functions above.
 #pragma once
 
-#include <array>
 #include <exception>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
 #include "base/log.h"
 #include "text/text.h"
-#include "ui/forms.h"
 #include "ui/ui_thread_seam.h"
+#include "ui/window_definition.h"
 
 struct EventArgs {
     int keyCode = 0;    // key events: the key pressed
@@ -40,23 +39,34 @@ struct EventArgs {
 };
 
 using HandlerRoutine = void (*)(const EventArgs&);
-using HandlerTable = std::array<HandlerRoutine, static_cast<size_t>(HandlerId::Count)>;
+
+// What a program hands the runtime: its window definitions (a window's
+// WindowRef is its place in the list), the routine of each handler number
+// (nullptr: the event goes unhandled), the address that a browser box's
+// start path is relative to ("http://host:port"), the resource number of the
+// windows' icon, and the title of the boxes that say it cannot go on.
+struct RuntimeSetup {
+    std::span<const WindowDef* const> windows;
+    std::span<const HandlerRoutine> handlers;
+    Text pageBase;
+    int iconResource = 0;
+    Text title;
+};
 
 // Start-up. Prepares COM, the program directory (made current), the hidden
 // window, the control kinds, and reads the window definitions. False when the
-// definitions cannot be read. serviceHost ("host[:port]") is the service that
-// every remote address of the program names.
-bool PrepareRuntime(const HandlerTable& handlers, std::string_view serviceHost);
+// definitions cannot be read.
+bool PrepareRuntime(const RuntimeSetup& setup);
 void SetExitHook(void (*hook)());
 // A service's release, run by the end sequence after the exit hook (newest first).
 void AddShutdownStep(void (*step)());
 
 // Loads a window; a modal load returns only after the window has been closed.
-bool LoadWindow(WindowId window, bool modal);
+bool LoadWindow(WindowRef window, bool modal);
 // Asks a loaded window to close, as its close box does. The close happens once
 // the current message has been handled, so a handler may close its own window.
 // (Not the Win32 function of that name, which minimises a window.)
-void CloseWindow(WindowId window);
+void CloseWindow(WindowRef window);
 // The event loop of the program: runs until a quit request, then returns 0.
 int RunEventLoop();
 // Runs the end sequence (once, on the user-interface thread) and ends the
@@ -109,11 +119,8 @@ void DelayWithEvents(int ms);
 
 const Text& ProgramDirectory();
 const Text& ProgramFileName();
-// The service host handed to PrepareRuntime, and "http://" + it + path.
-const Text& ServiceHost();
-Text ServiceAddress(std::string_view path);
 
-bool IsLoaded(WindowId window);
+bool IsLoaded(WindowRef window);
 
 // Properties by number. 0 left, 1 top, 2 width, 3 height, 4 tag, 5 visible,
 // 6 disabled, 7 mouse pointer act on the stored definition while the window

@@ -13,6 +13,7 @@
 #include "../support/loopback_server_win32.h"
 #include "app/program_main.h"
 #include "base/encoding_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 // The loopback port of the test service, the one place it is written.
@@ -38,8 +39,9 @@ inline bool FileExists(const Text& path) {
 }
 
 inline void CloseProgramWindows() {
-    for (WindowId id : {WindowId::Update, WindowId::List, WindowId::Main})
-        if (HWND h = WindowHandle(ControlRef{id, kWindowItself})) DestroyWindow(h);
+    for (WindowRef id :
+         {forms::UpdateWindow::Self, forms::ListWindow::Self, forms::MainWindow::Self})
+        if (HWND h = WindowHandle(ControlRef(id))) DestroyWindow(h);
     PumpFor(20);
 }
 
@@ -54,7 +56,7 @@ inline void ClickControl(HWND control) {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(PrepareRuntime(ProgramHandlers(), kTestServiceHost)); }
+    void SetUp() override { ASSERT_TRUE(PrepareProgram(ProgramHandlers(), kTestServiceHost)); }
     void TearDown() override {
         CloseProgramWindows();
         // What the run held goes, as at the program's end: a download a test
