@@ -1,5 +1,5 @@
 // Start-up, phase by phase, in-process: the program's own start sequence
-// (PrepareRuntime, the exit hook, LoadWindow of MainWindow) with the created
+// (PrepareProgram, the exit hook, LoadWindow of MainWindow) with the created
 // handlers of both windows timed from inside. One start per process, so run
 // it several times; each run prints "phase<TAB>ms" lines.
 #include <windows.h>
@@ -70,7 +70,7 @@ int main() {
     const bool visible = IsWindowVisible(WindowHandle(MainWindow::Self));
 
     Mark("process creation to main", sinceCreation);
-    Mark("PrepareRuntime", prepared - gStart);
+    Mark("PrepareProgram", prepared - gStart);
     Mark("LoadWindow(MainWindow) total", loaded - prepared);
     Mark("  MainWindow and its controls", gMainCreatedBegin - prepared);
     Mark("  version check (fetch /gx.txt)", gVersionChecked - gMainCreatedBegin);

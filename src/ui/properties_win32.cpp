@@ -4,6 +4,7 @@
 #include "ui/controls/browser_box_win32.h"
 #include "ui/controls/tree_box_win32.h"
 #include "base/encoding_win32.h"
+#include "ui/properties.h"
 #include "ui/runtime.h"
 #include "ui/control_instance_win32.h"
 #include "ui/runtime_services_win32.h"
