@@ -11,6 +11,7 @@
 
 #include "base/log.h"
 #include "download/connection_retry.h"
+#include "download/connection_timings.h"
 #include "download/connection_wire.h"
 #include "download/download_task.h"
 #include "download/file_preparation.h"
@@ -66,6 +67,29 @@ void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& 
     task.parts[connection.part].written += used;
     bufferStart += used;
     used = 0;
+}
+
+int64_t ReceiveTimeoutNs(const DownloadTask& task) {
+    return static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
+}
+
+// The part's holder awaits a reply header: it may be silent as long as its
+// own server showed it needs before anybody races it.
+void AwaitingHeader(DownloadTask& task, const Connection& connection,
+                    const ConnectionTimings& timings) {
+    std::lock_guard lock(task.partsMutex);
+    if (connection.part < 0) return;
+    task.parts[connection.part].silentAfterNs = timings.HeaderWaitNs(ReceiveTimeoutNs(task));
+}
+
+// A reply header came: a sign of life, and the body's silence limit from
+// now on (a free connection takes over after half of it).
+void HeaderArrived(DownloadTask& task, const Connection& connection, int64_t stallNs) {
+    std::lock_guard lock(task.partsMutex);
+    if (connection.part < 0) return;
+    FilePart& part = task.parts[connection.part];
+    part.lastByteNs = NowNs();
+    part.silentAfterNs = stallNs / 2;
 }
 
 // Reads the reply body into the connection's part, up to the reply's end.
@@ -221,7 +245,7 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
 // The first request: redirects, the size, the validators, the plan and the
 // file. Leaves the first reply's body on the wire.
 bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& target,
-               int& attempts) {
+               int& attempts, ConnectionTimings& timings) {
     if (task.address.scheme != Scheme::kHttp) {
         task.Log("only HTTP downloads are supported");
         return task.SetFailure(FailureReason::kUnsupportedAddress);
@@ -235,8 +259,11 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
     for (;;) {
         ReplyHeader reply;
         Opened opened = Opened::kNetwork;
-        if (Connect(task, wire, target) && Send(task, wire, target, first))
+        if (Connect(task, wire, target) && Send(task, wire, target, first)) {
+            const int64_t sentNs = wire.sentNs;
             opened = ReadHeader(task, wire, reply, task.request.receiveTimeoutMs);
+            if (opened == Opened::kOk) timings.HeaderCame(NowNs() - sentNs);
+        }
         if (opened == Opened::kStopped) return false;
         if (opened == Opened::kNetwork) {
             if (!RetryAfterPause(task, attempts, wire.socket)) return false;
@@ -302,6 +329,7 @@ bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& t
                 part.confirmed = true;
                 part.askedEnd = std::min(part.end, wire.end);
                 part.lastByteNs = NowNs();
+                part.silentAfterNs = timings.BodySilenceNs(ReceiveTimeoutNs(task)) / 2;
                 part.holderCloses = reply.closes || wire.end > part.end;
             }
         }
@@ -328,11 +356,13 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
     int attempts = 0;
     int statusTries = 0;
     int redirects = 0;
-    int64_t stallNs = StallNs(task);
+    ConnectionTimings timings;
+    int64_t stallNs = timings.BodySilenceNs(ReceiveTimeoutNs(task));
     bool freshFailed = false;  // the last request on a new socket broke too
     bool announced = false;
     if (connection.first) {
-        if (!OpenFirst(task, connection, wire, target, attempts)) return false;
+        if (!OpenFirst(task, connection, wire, target, attempts, timings)) return false;
+        stallNs = std::max(stallNs, timings.BodySilenceNs(ReceiveTimeoutNs(task)));
         if (connection.part < 0) return true;  // an empty file
         std::lock_guard lock(task.partsMutex);
         const FilePart& part = task.parts[connection.part];
@@ -414,16 +444,28 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
             ReplyHeader reply;
             // A reply to a request sent ahead may not come at all from a
             // server that does not take requests in a row.
+            // The wait is this connection's own: a server slow to answer
+            // every request is not taken for one that ignores the ones sent
+            // ahead.
             const bool ahead = reused && wire.asked.size() >= 1 && !wire.redirected;
-            const int wait = ahead ? static_cast<int>(std::min<int64_t>(
-                                         task.request.receiveTimeoutMs, stallNs / 1'000'000))
-                                   : task.request.receiveTimeoutMs;
+            const int wait =
+                ahead ? static_cast<int>(timings.HeaderWaitNs(ReceiveTimeoutNs(task)) / 1'000'000)
+                      : task.request.receiveTimeoutMs;
+            const bool timed = wire.timing;
+            const int64_t sentNs = wire.sentNs;
+            AwaitingHeader(task, connection, timings);
             const auto waited = Clock::now();
             const Opened opened = ReadHeader(task, wire, reply, wait);
             if (opened == Opened::kStopped) return false;
+            if (opened == Opened::kOk && timed) {
+                timings.HeaderCame(NowNs() - sentNs);
+                stallNs = std::max(stallNs, timings.BodySilenceNs(ReceiveTimeoutNs(task)));
+            }
             if (opened != Opened::kOk) {
+                // The socket's wait counts whole milliseconds and may end a
+                // little before the time asked.
                 if (ahead && wire.asked.size() >= 1 &&
-                    Clock::now() - waited >= std::chrono::milliseconds(wait))
+                    Clock::now() - waited >= std::chrono::milliseconds(wait) - kSliceTolerance)
                     task.noPipelining = true;  // a request sent ahead went unanswered
                 wire.Close();
                 if (reused && !freshFailed) {
@@ -469,6 +511,7 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
                 std::lock_guard lock(task.partsMutex);
                 if (connection.part >= 0) task.parts[connection.part].confirmed = true;
             }
+            HeaderArrived(task, connection, stallNs);
         }
         const Body body = ReceiveBody(task, connection, wire, target, meter, stallNs);
         switch (body) {

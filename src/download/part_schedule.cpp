@@ -11,12 +11,19 @@ constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
 // A cut into asked bytes only pays when the holder is this much slower.
 constexpr double kRaceSlower = 4.0;
 constexpr double kRaceGainAtLeast = 0.2;  // seconds
+// What a raced holder's server has sent on past the cut by the time the
+// holder drops its socket: its socket buffers and the bytes under way. A
+// working holder is raced only when the time won outweighs these bytes.
+constexpr double kRaceWasteBytes = 4.0 * 1024 * 1024;
 
 struct Cut {
     int part = -1;
     int64_t at = 0;
     double gain = 0;
     bool race = false;
+    // A race for slowness or silence: the range is not raced again. A cut into
+    // a reply that ends its connection anyway is how such parts are shared.
+    bool once = false;
 };
 
 double OthersRate(const std::vector<FilePart>& parts, int except) {
@@ -35,7 +42,9 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     const int64_t remaining = p.Remaining();
     const int64_t asked = std::clamp(p.askedEnd, p.position, p.end);
     const double silent = static_cast<double>(view.nowNs - p.lastByteNs) / 1e9;
-    const bool stalled = p.lastByteNs != 0 && silent > view.silentAfter;
+    const double silentAfter =
+        p.silentAfterNs > 0 ? static_cast<double>(p.silentAfterNs) / 1e9 : view.silentAfter;
+    const bool stalled = p.lastByteNs != 0 && silent > silentAfter;
     double holder = stalled ? 0 : p.rate;
     double taker = OthersRate(parts, index);
     if (taker <= 0) taker = holder;
@@ -46,6 +55,8 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         cut.at = p.position;
         cut.gain = silent;
         cut.race = cut.at < asked || p.holderCloses;
+        cut.once = cut.race;
+        if (cut.race && p.raced) return {};
         return cut;
     }
     if (holder <= 0) {
@@ -70,10 +81,12 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         // a rest): its whole rest is raced.
         const double alone = static_cast<double>(remaining) / holder;
         const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
-        if (holder * kRaceSlower >= taker || alone - instead <= kRaceGainAtLeast) return {};
+        if (p.raced || holder * kRaceSlower >= taker || alone - instead <= kRaceGainAtLeast)
+            return {};
         cut.at = p.position;
         cut.gain = alone - instead;
         cut.race = true;
+        cut.once = true;
         return cut;
     }
     const double alone = holder > 0 ? static_cast<double>(remaining) / holder : 1e9;
@@ -82,14 +95,20 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     if (cut.gain <= 0) return {};
     if (cut.at < asked) {
         // Bytes already asked for would come twice: only for a holder whose
-        // connection ends there anyway, or one that is stalled or far slower.
-        const bool slow = stalled || holder * kRaceSlower < taker;
-        if (!p.holderCloses && !(slow && cut.gain > kRaceGainAtLeast)) {
+        // connection ends there anyway, or one far slower, by more than the
+        // time the bytes sent twice take.
+        const double wasted = std::min(static_cast<double>(asked - cut.at), kRaceWasteBytes);
+        const bool slow =
+            holder * kRaceSlower < taker && cut.gain > std::max(kRaceGainAtLeast, wasted / taker);
+        if (slow && !p.raced) {
+            cut.race = true;
+            cut.once = true;
+        } else if (p.holderCloses) {
+            cut.race = true;
+        } else {
             cut.at = asked;
             if (p.end - cut.at < kSmallestPiece) return {};
             cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
-        } else {
-            cut.race = true;
         }
     }
     return cut;
@@ -102,6 +121,7 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
     if (free >= 0) {
         parts[free].held = true;
         parts[free].askedEnd = parts[free].position;
+        parts[free].silentAfterNs = view.takerHeaderWaitNs;
         return {free, false};
     }
     Cut best;
@@ -116,6 +136,11 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
     piece.held = true;
     piece.askedEnd = best.at;
     piece.rate = 0;
+    piece.silentAfterNs = view.takerHeaderWaitNs;
+    if (best.once) {
+        old.raced = true;
+        piece.raced = true;
+    }
     old.end = best.at;
     parts.push_back(piece);
     return {static_cast<int>(parts.size()) - 1, best.race};
