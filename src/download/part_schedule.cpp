@@ -7,7 +7,6 @@ namespace {
 
 constexpr int64_t kWindowNs = 50'000'000;
 constexpr int64_t kWindowBytes = int64_t{256} * 1024;
-constexpr int64_t kShortestWindowNs = 10'000'000;
 constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
 // A cut into asked bytes only pays when the holder is this much slower.
 constexpr double kRaceSlower = 4.0;
@@ -155,19 +154,13 @@ void RateMeter::Start(int64_t nowNs) {
 void RateMeter::Add(int64_t bytes, int64_t nowNs) {
     windowBytes_ += bytes;
     const int64_t span = nowNs - windowStartNs_;
-    if (span <= 0) return;
     // A fast connection may fill a window's worth of bytes well before 50 ms;
     // a first estimate comes once a few segments are in, so that a part done
-    // in one burst still leaves a rate. Segments come in bursts at the link's
-    // speed, not the connection's share of it: the first full window
-    // replaces that estimate instead of being averaged with it.
+    // in one burst still leaves a rate.
     const bool first = rate_ <= 0 && windowBytes_ >= kFirstEstimateBytes;
-    const bool full =
-        span >= kWindowNs || (windowBytes_ >= kWindowBytes && span >= kShortestWindowNs);
-    if (!full && !first) return;
+    if (span <= 0 || (span < kWindowNs && windowBytes_ < kWindowBytes && !first)) return;
     const double measured = static_cast<double>(windowBytes_) * 1e9 / static_cast<double>(span);
-    rate_ = rate_ <= 0 || (burst_ && full) ? measured : (rate_ + measured) / 2;
-    burst_ = !full;
+    rate_ = rate_ <= 0 ? measured : (rate_ + measured) / 2;
     windowStartNs_ = nowNs;
     windowBytes_ = 0;
 }

@@ -40,8 +40,7 @@ struct Taken {
 // the returned part is marked held.
 Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
 
-// Measures one connection's rate over windows of at least 50 ms, or 256 KiB
-// in at least 10 ms.
+// Measures one connection's rate over windows of at least 50 ms or 256 KiB.
 class RateMeter {
   public:
     void Start(int64_t nowNs);
@@ -52,5 +51,4 @@ class RateMeter {
     int64_t windowStartNs_ = 0;
     int64_t windowBytes_ = 0;
     double rate_ = 0;
-    bool burst_ = false;  // the rate is the first burst's, not a window's
 };
