@@ -1,6 +1,9 @@
-// One log for the whole program, silent unless somebody listens: the
-// system's debugger output (Windows, always), a file when TAVELO_LOG names
-// one, and standard error when a command line asks for it (--verbose).
+// One log for the whole program. A line goes to every sink that is on: on
+// Windows the system's debugger output, which is always on (a debugger, a
+// viewer of that output or Wine's +debugstr channel shows it; with nobody
+// reading, a line costs one call), a file when TAVELO_LOG names one, and
+// standard error when a command line asks for it (--verbose). Elsewhere the
+// log is silent until a file or standard error takes its lines.
 //
 // Lines read "12:34:56.789 area: message". Callers never log a password or a
 // whole body: an address goes through its redacting form first.
@@ -22,8 +25,9 @@ void Log(std::string_view area, std::string_view message) noexcept;
 void LogF(std::string_view area, const char* format, ...) noexcept
     __attribute__((format(TAVELO_PRINTF_FORMAT, 2, 3)));
 
-// True while a line would reach a sink, so that a caller can skip building
-// an expensive message.
+// True while some sink takes lines: always on Windows (the debugger output),
+// elsewhere while a file or standard error does. A caller that builds an
+// expensive message asks first.
 bool LogListening() noexcept;
 
 // Standard error as a sink (the command line's --verbose).

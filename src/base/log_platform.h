@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-// True where every line also goes to the debugger (Windows).
+// True where the debugger output is a sink, always on (Windows).
 bool DebuggerSinkAlways() noexcept;
 void WriteToDebugger(std::string_view line) noexcept;
 // The path TAVELO_LOG names, as GBK bytes; empty when it names none.

@@ -6,8 +6,12 @@
 
 #include "base/unique_handle_win32.h"
 
+namespace tavelo {
+
 inline HANDLE NoFileHandle() noexcept {
     return INVALID_HANDLE_VALUE;
 }
 
 using UniqueFile = UniqueHandle<HANDLE, CloseHandle, NoFileHandle>;
+
+}  // namespace tavelo

@@ -5,7 +5,9 @@
 #include "net/remote_text_win32.h"
 #include "ui/runtime.h"
 
-CatalogueTexts& TheCatalogueTexts() {
+using namespace tavelo;
+
+CatalogueTexts& tavelo::TheCatalogueTexts() {
     static CatalogueTexts texts;
     return texts;
 }

@@ -6,6 +6,8 @@
 #include "catalogue/text_between.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 void SearchCatalogue() {
     SetFocusTo(kCatalogueTree);
     const Text sought = GetText(kSearchBox);
@@ -35,7 +37,7 @@ Text LookUpChosenEntry() {
     // Nothing selected (-1), or the first item, normally the first category.
     if (selected <= 0) return Text();
     const Text name = TreeItemText(kCatalogueTree, selected);
-    const Text link = TextBetween(TheCatalogueTexts().links.Get(), name, "[结束]", 0, false);
+    Text link = TextBetween(TheCatalogueTexts().links.Get(), name, "[结束]", 0, false);
     SetText(kChosenLinkStore, link);
     return link;
 }

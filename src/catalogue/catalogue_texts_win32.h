@@ -5,6 +5,8 @@
 #include "catalogue/list_window_roles.h"
 #include "ui/store_mirror.h"
 
+namespace tavelo {
+
 struct CatalogueTexts {
     StoreMirror categories{kCategoryStore};
     StoreMirror entries{kEntryStore};
@@ -13,3 +15,5 @@ struct CatalogueTexts {
 
 // The catalogue's texts, for the run.
 CatalogueTexts& TheCatalogueTexts();
+
+}  // namespace tavelo

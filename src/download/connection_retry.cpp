@@ -1,15 +1,23 @@
 #include "download/connection_retry.h"
 
 #include <algorithm>
+#include <ctime>
 #include <thread>
 
 #include "base/log.h"
+#include "download/part_taking.h"
 
 namespace engine {
 
 namespace {
 
 constexpr auto kStopLook = std::chrono::milliseconds(10);
+
+void LogWait(const ConnectionRetry& retry, int64_t waitMs, const TaskFailure& reason) {
+    if (!LogListening()) return;
+    LogF("download", "retry %d of %d in %lld ms after: %s", retry.policy.Failures(),
+         retry.policy.MaxTries() - 1, static_cast<long long>(waitMs), FailureText(reason).c_str());
+}
 
 }  // namespace
 
@@ -21,26 +29,8 @@ bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
     return !task.stop;
 }
 
-bool RetryAfterPause(DownloadTask& task, int& attempts, const Socket& socket) {
-    const SocketFailure failure = socket.Failure();
-    if (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed ||
-        failure == SocketFailure::kNoAddress)
-        return task.SetFailure(ReasonOf(failure));
-    if (++attempts > task.maxRetries) return task.SetFailure(ReasonOf(failure));
-    if (LogListening() && failure != SocketFailure::kStopped) {
-        LogF("download", "retry %d of %d in %d ms after: %s", attempts, task.maxRetries,
-             task.retryIntervalMs, FailureText(TaskFailure{ReasonOf(failure)}).c_str());
-    }
-    return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(task.retryIntervalMs));
-}
-
 bool IsBusy(int status) {
     return status == 429 || (status >= 500 && status <= 599);
-}
-
-void FailServerStatus(DownloadTask& task, int status) {
-    task.Log("status " + std::to_string(status) + " from the server");
-    task.FailWith(FailureReason::kStatus, status);
 }
 
 void FailFileChanged(DownloadTask& task) {
@@ -48,36 +38,63 @@ void FailFileChanged(DownloadTask& task) {
     task.FailWith(FailureReason::kFileChanged);
 }
 
-bool AfterBusyStatus(DownloadTask& task, Connection& connection, bool& counted,
-                     const ReplyHeader& reply, int& statusTries) {
-    bool alone = false;
-    {
-        std::lock_guard lock(task.partsMutex);
-        if (connection.part >= 0) {
-            FilePart& part = task.parts[connection.part];
-            part.held = false;
-            part.askedEnd = part.position;
-        }
-        connection.part = -1;
-        alone = task.working <= 1;
-        const bool mayWait =
-            reply.retryAfter && *reply.retryAfter <= kRetryAfterCap && statusTries < kStatusRetries;
-        if (!alone && !mayWait) {
-            --task.working;  // at once, so that two dropping out never both leave
-            counted = false;
+std::optional<int64_t> RetryAfterMs(const ReplyHeader& reply, int64_t nowSeconds) {
+    if (reply.retryAfter) return int64_t{*reply.retryAfter} * 1000;
+    if (!reply.retryAt) return std::nullopt;
+    const int64_t now = reply.date ? *reply.date : nowSeconds;
+    return std::max<int64_t>(0, *reply.retryAt - now) * 1000;
+}
+
+bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& retry,
+                  const AttemptEnd& end, const TaskFailure& reason) {
+    if (task.stop) return false;
+    const RetryDecision decision = retry.policy.After(end);
+    RetryGate& gate = task.retryGate;
+    if (end.gained) {
+        gate.Leave(connection.number);
+        return true;
+    }
+    if (decision.next == RetryDecision::Next::kNow) return true;
+    if (retry.policy.Failures() == 1) retry.streakStartNs = NowNs();
+    if (decision.next == RetryDecision::Next::kGiveUp) {
+        gate.Leave(connection.number);
+        // Nothing came on any connection during these tries: the task gives
+        // up. Otherwise only this connection drops out.
+        if (!gate.GainedSince(retry.streakStartNs)) gate.GiveUp();
+        task.LogFailure("giving up after the last try: ", reason);
+        return task.SetFailure(reason.reason, reason.status);
+    }
+    if (gate.Probe(connection.number)) {
+        LogWait(retry, decision.waitMs, reason);
+        return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(decision.waitMs));
+    }
+    // Another connection asks again already: this one gives its part back
+    // and stands by until bytes come again, or it is the one to ask.
+    GiveBack(task, connection);
+    task.Log("standing by while another connection asks again");
+    const int64_t since = NowNs();
+    for (;;) {
+        if (!SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(decision.waitMs)))
             return false;
-        }
+        if (gate.GivenUp()) return false;
+        if (gate.GainedSince(since) || gate.Probe(connection.number)) return true;
     }
-    if (++statusTries > kStatusRetries) {
-        if (alone) FailServerStatus(task, reply.status);
-        return false;
-    }
-    const auto wait = reply.retryAfter && *reply.retryAfter <= kRetryAfterCap
-                          ? std::chrono::milliseconds(*reply.retryAfter * 1000)
-                          : std::chrono::milliseconds(task.retryIntervalMs);
-    LogF("download", "status %d: asking again in %lld ms (%d of %d)", reply.status,
-         static_cast<long long>(wait.count()), statusTries, kStatusRetries);
-    return SleepUnlessStopped(task, Clock::now() + wait);
+}
+
+bool AfterSocketFailure(DownloadTask& task, Connection& connection, ConnectionRetry& retry,
+                        const Socket& socket, bool staleSocket) {
+    const SocketFailure failure = socket.Failure();
+    if (failure == SocketFailure::kStopped || task.stop) return false;
+    const TaskFailure reason{ReasonOf(failure)};
+    // Before the first reply a name that does not resolve is a wrong name,
+    // and the lookup has retried a temporary failure already.
+    if (!retry.answered &&
+        (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed ||
+         failure == SocketFailure::kNoAddress))
+        return task.SetFailure(reason.reason);
+    AttemptEnd end;
+    end.staleSocket = staleSocket;
+    return AfterAttempt(task, connection, retry, end, reason);
 }
 
 }  // namespace engine

@@ -1,31 +1,40 @@
-// The pauses of a connection: after a network failure, and after a status
-// that says the server is busy.
+// Every end of a connection's attempt goes through here: its RetryPolicy
+// decides "ask now, wait, give up", and the task's RetryGate keeps a failing
+// server from being asked by every connection once a pause.
 #pragma once
+
+#include <cstdint>
+#include <optional>
 
 #include "download/connection_wire.h"
 #include "download/http_request.h"
+#include "download/retry_policy.h"
 
 namespace engine {
 
-constexpr int kStatusRetries = 5;
-constexpr int kRetryAfterCap = 60;  // seconds
+// A connection's attempts in a row.
+struct ConnectionRetry {
+    RetryPolicy policy;
+    int64_t streakStartNs = 0;  // when the failures in a row began
+    // The task has had its first reply: from then on a name that does not
+    // resolve is a passing fault (a network that went away), not a wrong name.
+    bool answered = false;
+};
 
 // Waits until then; false when the task is stopped first.
 bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until);
-// One more attempt after a network failure, after the pause, if any are left;
-// without one, the socket's failure is the reason. A name the resolver does
-// not know now will not be known in 5 s either, and the lookup has retried a
-// temporary failure already: that ends the connection at once.
-bool RetryAfterPause(DownloadTask& task, int& attempts, const Socket& socket);
 // 429 and the 5xx statuses.
 bool IsBusy(int status);
-// Failures no other connection can make up for: the task ends.
-void FailServerStatus(DownloadTask& task, int status);
 void FailFileChanged(DownloadTask& task);
-// After a status such as 503 or 429 on a later request: the connection gives
-// its part back and drops out while another one works; alone, it waits
-// (Retry-After when given) and asks again a few times. False: it ends.
-bool AfterBusyStatus(DownloadTask& task, Connection& connection, bool& counted,
-                     const ReplyHeader& reply, int& statusTries);
+// The wait a reply's Retry-After asks for (seconds, or an HTTP date against
+// the reply's Date, else against nowSeconds); nothing without one.
+std::optional<int64_t> RetryAfterMs(const ReplyHeader& reply, int64_t nowSeconds);
+// After an attempt of the connection; reason is why it gives up, should it.
+// True: ask again (after any wait); false: the connection ends.
+bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& retry,
+                  const AttemptEnd& end, const TaskFailure& reason);
+// An attempt that ended in a socket failure (connect, send, no reply).
+bool AfterSocketFailure(DownloadTask& task, Connection& connection, ConnectionRetry& retry,
+                        const Socket& socket, bool staleSocket);
 
 }  // namespace engine

@@ -74,6 +74,13 @@ int Wire::Fill(int timeoutMs, const std::atomic<bool>& stop) {
     return n;
 }
 
+bool Wire::CompletesPart(int64_t reached) const {
+    std::lock_guard lock(task_.partsMutex);
+    const int part = connection_.part;
+    return part >= 0 && part < static_cast<int>(task_.parts.size()) &&
+           reached >= task_.parts[part].end;
+}
+
 Wire::Line Wire::NextLine(std::string_view& line) {
     const std::string_view held = std::string_view(data).substr(used);
     const std::size_t lineEnd = held.find('\n');
@@ -104,6 +111,10 @@ int Wire::ReadBody(char* buffer, int size, int timeoutMs, const std::atomic<bool
                 chunkLeft -= n;
                 chunkEndPending = chunkLeft == 0;
             }
+            // The part was cut below a request sent ahead: bytes that would
+            // complete it cannot wait for the next reply's status line, so
+            // the unconfirmed ones are asked again on a new socket.
+            if (n > 0 && unconfirmedFrom >= 0 && CompletesPart(at + n)) return -1;
             return n;
         }
         std::string_view line;

@@ -92,6 +92,8 @@ struct Wire {
     void Close() noexcept;
 
   private:
+    // Whether body bytes up to reached would complete the connection's part.
+    bool CompletesPart(int64_t reached) const;
     // Appends what the socket gives within timeoutMs; its Receive result.
     int Fill(int timeoutMs, const std::atomic<bool>& stop);
     enum class Line { kRead, kMore, kBad };

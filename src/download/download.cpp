@@ -1,5 +1,6 @@
 #include "download/download.h"
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -140,16 +141,12 @@ void StartConnections(DownloadTask& task, int count, bool first) {
             if (taken.part < 0) break;
             task.parts[taken.part].lastByteNs = view.nowNs;
             connection->part = taken.part;
-            ++task.working;
         }
         try {
             task.threads.emplace_back(RunConnection, std::ref(task), std::ref(*connection));
         } catch (const std::system_error&) {
             std::lock_guard partsLock(task.partsMutex);
-            if (connection->part >= 0) {
-                task.parts[connection->part].held = false;
-                --task.working;
-            }
+            if (connection->part >= 0) task.parts[connection->part].held = false;
             break;
         }
         ++task.active;
@@ -233,11 +230,6 @@ Download::~Download() {
     Release();
 }
 
-void Download::SetRetryPolicy(int intervalMs, int maxRetries) {
-    retryIntervalMs_ = intervalMs;
-    maxRetries_ = maxRetries;
-}
-
 bool Download::AddTask(const DownloadRequest& request, std::shared_ptr<DownloadListener> listener) {
     std::lock_guard lock(slot_->mutex);
     if (slot_->task) return false;
@@ -246,18 +238,18 @@ bool Download::AddTask(const DownloadRequest& request, std::shared_ptr<DownloadL
     auto parts = SplitAddress(address);
     // The sockets speak plain HTTP only. User information would have to be
     // sent in clear text: such an address is refused, as it is in a Location.
-    if (!parts || parts->scheme == Scheme::kHttps || !parts->userInfo.empty()) return false;
+    if (!parts || parts->scheme != Scheme::kHttp || !parts->userInfo.empty()) return false;
     if (request.localPath.size() >= kLocalPathBuffer) return false;
 
     auto task = std::make_shared<DownloadTask>();
     DownloadRequest& s = task->request;
     s = request;
     s.address = address;
+    s.maxTries = std::max(1, s.maxTries);
+    s.retryWaitMs = std::max(0, s.retryWaitMs);
     task->listener = std::move(listener);
     task->address = std::move(*parts);
     task->localPath = request.localPath;
-    task->retryIntervalMs = retryIntervalMs_;
-    task->maxRetries = maxRetries_;
 
     if (s.proxy.empty()) {
         task->connectHost = task->address.hostName;
@@ -284,7 +276,6 @@ bool Download::AddTask(const DownloadRequest& request, std::shared_ptr<DownloadL
     start.count = 1;
     start.first = true;
     task->pendingStarts = 1;
-    task->working = 1;
     task->queue.push_back(start);
     try {
         std::thread(RunTaskThread, task).detach();

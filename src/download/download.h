@@ -20,8 +20,9 @@ class Download {
     Download& operator=(const Download&) = delete;
 
     // Starts the task in the background, reporting to listener (which may be
-    // null). False when a task is present, the address cannot be split, the
-    // local path does not fit 259 bytes, or no thread can be started.
+    // null). False when a task is present, the address is not http:// or
+    // cannot be split, the local path does not fit 259 bytes, or no thread
+    // can be started.
     bool AddTask(const DownloadRequest& request, std::shared_ptr<DownloadListener> listener);
     // Bytes received so far by the current task; 0 without one.
     int64_t DoneLength() const;
@@ -35,11 +36,6 @@ class Download {
     // True while a task is attached (it ends by clearing itself).
     bool HoldsTask() const;
 
-    // Pause between attempts of a failed connection, and their number.
-    void SetRetryPolicy(int intervalMs, int maxRetries);
-
   private:
     std::shared_ptr<DownloadSlot> slot_;
-    int retryIntervalMs_ = 5000;
-    int maxRetries_ = 999;
 };

@@ -188,11 +188,12 @@ int main(int argc, char** argv) {
     LogToStandardError(options.verbose);
     const bool showProgress = !options.quiet && !options.verbose && isatty(STDERR_FILENO) == 1;
     DownloadRequest request;
-    SetTaskDefaults(request);
     request.address = options.address;
     request.localPath = options.localPath;
     request.connections = static_cast<int>(options.connections);
     request.speedLimit = options.limit;
+    request.maxTries = static_cast<int>(options.tries);
+    request.retryWaitMs = static_cast<int>(options.retryWaitS * 1000);
 
     // Blocked before any thread starts, so only the waiting thread takes them.
     sigset_t signals;
@@ -205,8 +206,6 @@ int main(int argc, char** argv) {
     const auto end = std::make_shared<EndListener>();
     end->countConnections = showProgress;
     Download download;
-    download.SetRetryPolicy(static_cast<int>(options.retryWaitS * 1000),
-                            static_cast<int>(options.tries - 1));
     if (!download.AddTask(request, end)) {
         std::fprintf(stderr, "tavelo-download: cannot start: %s\n",
                      RefusalText(request.address, request.localPath));

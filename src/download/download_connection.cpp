@@ -1,13 +1,14 @@
 // One connection of a download task: its course from the first request (the
 // size, the plan, the file) through bounded ranged requests on a kept-alive
-// socket (the next one sent before the current reply ends) to its end, and
-// the reply bodies received into the mapped file up to their announced ends.
-// The reply header, the sending, the part taking, the pauses and the file's
-// preparation are files of their own.
+// socket to its end, in three steps repeated: the next request, the reply's
+// header, and what follows the body. The bodies are received into the mapped
+// file up to their announced ends. Every attempt's end goes through the
+// connection's retry policy.
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 #include "base/log.h"
 #include "download/connection_retry.h"
@@ -30,13 +31,15 @@ constexpr int kBufferSize = 20480;
 // The first request asks for this much: enough for a small file, little
 // enough that the other connections share the rest of a large one.
 constexpr int64_t kFirstAsk = int64_t{256} * 1024;
-constexpr int64_t kSmallestLead = int64_t{64} * 1024;
 constexpr int kRangedCutsBeforePlain = 3;
 constexpr auto kIdleLook = std::chrono::milliseconds(20);
 constexpr int kSliceMs = 100;
 constexpr auto kSliceTolerance = std::chrono::milliseconds(2);
 
 enum class Body { kDone, kCut, kNetwork, kStalled, kStopped };
+// What a step leaves: the loop starts over, the body is read, or the
+// connection ends (normally, or failed or stopped).
+enum class Step { kAgain, kBody, kEnded, kFailed };
 
 using Kind = ConnectionEvent::Kind;
 
@@ -51,146 +54,450 @@ ConnectionEvent Event(Kind kind, const Connection& connection, int64_t position 
     return event;
 }
 
-// Writes the buffered bytes into the file at their offset.
-void Flush(DownloadTask& task, Connection& connection, const char* buffer, int& used,
-           int64_t& bufferStart) {
-    if (used == 0) return;
-    if (!task.file.Reserve(bufferStart, used)) {
-        // A full disk: a file error, which ends the task as a failure.
-        task.Log("no room on the disk for the file");
-        task.FailWith(FailureReason::kDiskFull);
-        used = 0;
-        return;
-    }
-    std::memcpy(task.file.Data() + bufferStart, buffer, static_cast<std::size_t>(used));
-    std::lock_guard lock(task.partsMutex);
-    task.parts[connection.part].written += used;
-    bufferStart += used;
-    used = 0;
+Step Continue(bool goOn) {
+    return goOn ? Step::kAgain : Step::kFailed;
 }
 
 int64_t ReceiveTimeoutNs(const DownloadTask& task) {
     return static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
 }
 
-// The part's holder awaits a reply header: it may be silent as long as its
-// own server showed it needs before anybody races it.
-void AwaitingHeader(DownloadTask& task, const Connection& connection,
-                    const ConnectionTimings& timings) {
-    std::lock_guard lock(task.partsMutex);
-    if (connection.part < 0) return;
-    task.parts[connection.part].silentAfterNs = timings.HeaderWaitNs(ReceiveTimeoutNs(task));
+class Course {
+  public:
+    Course(DownloadTask& task, Connection& connection)
+        : task_(task),
+          connection_(connection),
+          wire_(task, connection),
+          target_(BaseTarget(task)),
+          retry_{RetryPolicy(task.request.maxTries, task.request.retryWaitMs)},
+          stallNs_(timings_.BodySilenceNs(ReceiveTimeoutNs(task))) {
+        meter_.Start(NowNs());
+        retry_.answered = !connection.first;
+    }
+
+    // True when the connection ends normally.
+    bool Run() {
+        if (connection_.first) {
+            if (!OpenFirst()) return false;
+            if (connection_.part < 0) return true;  // an empty file
+            Announce();
+        }
+        for (;;) {
+            if (task_.stop) return false;
+            if (!wire_.inBody) {
+                Step step = NextRequest();
+                if (step == Step::kBody) step = AwaitReply();
+                if (step == Step::kAgain) continue;
+                if (step != Step::kBody) return step == Step::kEnded;
+            }
+            const Step step = AfterBody(ReceiveBody());
+            if (step == Step::kEnded || step == Step::kFailed) return step == Step::kEnded;
+        }
+    }
+
+  private:
+    bool OpenFirst();
+    Step NextRequest();
+    Step AwaitReply();
+    Body ReceiveBody();
+    Step AfterBody(Body body);
+
+    bool Retry(const AttemptEnd& end, const TaskFailure& reason) {
+        return AfterAttempt(task_, connection_, retry_, end, reason);
+    }
+    bool RetrySocket(bool stale) {
+        return AfterSocketFailure(task_, connection_, retry_, wire_.socket, stale);
+    }
+    // After a failed attempt the next one starts from the address as given,
+    // not from where a redirect led.
+    void BackToBase() {
+        target_ = BaseTarget(task_);
+        redirects_ = 0;
+    }
+    void Announce() {
+        std::lock_guard lock(task_.partsMutex);
+        const FilePart& part = task_.parts[connection_.part];
+        task_.PostConnection(Event(announced_ ? Kind::kFurtherPart : Kind::kFirstPart, connection_,
+                                   part.position, part.end));
+        announced_ = true;
+    }
+    void Flush(const char* buffer, int& used, int64_t& bufferStart);
+    // A reply header came this long after its request on an idle socket.
+    void Timed(int64_t tookNs) {
+        timings_.HeaderCame(tookNs);
+        stallNs_ = std::max(stallNs_, timings_.BodySilenceNs(ReceiveTimeoutNs(task_)));
+    }
+    // The part's holder awaits a reply header: it may be silent as long as
+    // its own server showed it needs before anybody races it.
+    void AwaitingHeader() {
+        std::lock_guard lock(task_.partsMutex);
+        if (connection_.part < 0) return;
+        task_.parts[connection_.part].silentAfterNs =
+            timings_.HeaderWaitNs(ReceiveTimeoutNs(task_));
+    }
+    // A reply header came: a sign of life, and the body's silence limit
+    // from now on (a free connection takes over after half of it). The
+    // caller holds the parts' lock.
+    void HeaderArrived(FilePart& part) const {
+        part.lastByteNs = NowNs();
+        part.silentAfterNs = stallNs_ / 2;
+    }
+
+    DownloadTask& task_;
+    Connection& connection_;
+    Wire wire_;
+    Target target_;
+    RateMeter meter_;
+    ConnectionRetry retry_;
+    int redirects_ = 0;
+    ConnectionTimings timings_;  // before stallNs_, which starts from it
+    int64_t stallNs_;
+    bool freshFailed_ = false;  // the last request on a new socket broke too
+    bool announced_ = false;
+    int64_t kept_ = 0;  // bytes of the file the current reply brought
+};
+
+// Writes the buffered bytes into the file at their offset.
+void Course::Flush(const char* buffer, int& used, int64_t& bufferStart) {
+    if (used == 0) return;
+    if (!task_.file.Reserve(bufferStart, used)) {
+        // A full disk: a file error, which ends the task as a failure.
+        task_.Log("no room on the disk for the file");
+        task_.FailWith(FailureReason::kDiskFull);
+        used = 0;
+        return;
+    }
+    std::memcpy(task_.file.Data() + bufferStart, buffer, static_cast<std::size_t>(used));
+    std::lock_guard lock(task_.partsMutex);
+    task_.parts[connection_.part].written += used;
+    bufferStart += used;
+    used = 0;
 }
 
-// A reply header came: a sign of life, and the body's silence limit from
-// now on (a free connection takes over after half of it).
-void HeaderArrived(DownloadTask& task, const Connection& connection, int64_t stallNs) {
-    std::lock_guard lock(task.partsMutex);
-    if (connection.part < 0) return;
-    FilePart& part = task.parts[connection.part];
-    part.lastByteNs = NowNs();
-    part.silentAfterNs = stallNs / 2;
+// The first request: redirects, the size, the validators, the plan and the
+// file. Leaves the first reply's body on the wire.
+bool Course::OpenFirst() {
+    // Bounded, so that the server stops there while the others take the
+    // rest; through a proxy the request has no Range line at all.
+    Asked first = ViaProxy(task_) ? Asked{} : Asked{0, kFirstAsk};
+    bool refused = false;
+    for (;;) {
+        ReplyHeader reply;
+        Opened opened = Opened::kNetwork;
+        if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first)) {
+            const int64_t sentNs = wire_.sentNs;
+            opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
+            if (opened == Opened::kOk) Timed(NowNs() - sentNs);
+        }
+        if (opened == Opened::kStopped) return false;
+        if (opened == Opened::kNetwork) {
+            wire_.Close();
+            BackToBase();
+            if (!RetrySocket(false)) return false;
+            continue;
+        }
+        if (opened != Opened::kOk) return FailOpened(task_, opened);
+        if (kDownloadRedirects.Follows(reply.status)) {
+            if (!FollowRedirect(task_, target_, reply, redirects_)) return false;
+            continue;
+        }
+        if (IsBusy(reply.status)) {
+            wire_.Close();
+            task_.requestsLimited = true;
+            AttemptEnd end;
+            end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
+            if (!Retry(end, {FailureReason::kStatus, reply.status})) return false;
+            BackToBase();
+            continue;
+        }
+        const Refused refusal = refused ? Refused::kFinal : AfterRefusedFirstRange(reply, first);
+        refused = refused || reply.status == 416;
+        if (refusal == Refused::kAskAgain) continue;
+        int64_t total = 0;
+        if (refusal == Refused::kEmptyFile) {
+            retry_.answered = true;
+            wire_.Close();
+            if (!PrepareFile(task_, 0)) return false;
+            task_.PostTotalSize(0);
+            return true;  // no part: the file is complete
+        }
+        if (reply.status != 200 && reply.status != 206)
+            return task_.SetFailure(FailureReason::kStatus, reply.status);
+        if (reply.status == 200) {
+            if (!reply.contentLength) return task_.SetFailure(FailureReason::kNoLength);
+            total = *reply.contentLength;
+        } else {
+            // A range to a request without one: the size is the range's total.
+            if (!RangeReplyFits(reply, 0, 0)) {
+                task_.Log("a 206 without a usable Content-Range");
+                return task_.SetFailure(FailureReason::kBadRange);
+            }
+            total = *reply.rangeTotal;
+        }
+        if (total > INT32_MAX) return task_.SetFailure(FailureReason::kFileTooLarge);
+        retry_.answered = true;
+        task_.total = total;
+        if (reply.closes) task_.serverCloses = true;
+        if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
+        {
+            std::lock_guard lock(task_.partsMutex);
+            task_.parts = task_.rangesRefused || wire_.stream
+                              ? PlanParts(total, 1)
+                              // A server that sends on past what was asked
+                              // still gets the rest asked of other connections;
+                              // this one drops its socket at its part's end.
+                              : PlanPartsAfterFirst(total, task_.request.connections,
+                                                    std::min(wire_.end, kFirstAsk));
+            if (!task_.parts.empty()) {
+                connection_.part = 0;
+                FilePart& part = task_.parts[0];
+                part.held = true;
+                part.confirmed = true;
+                part.askedEnd = std::min(part.end, wire_.end);
+                HeaderArrived(part);
+                part.holderCloses = reply.closes || wire_.end > part.end;
+            }
+        }
+        wire_.keptAlive = !reply.closes;
+        if (!PrepareFile(task_, total)) return false;
+        task_.PostTotalSize(total);
+        const int further = static_cast<int>(task_.parts.size()) - 1;
+        if (further > 0 && !task_.rangesRefused) {
+            std::lock_guard lock(task_.connectionsMutex);
+            ++task_.pendingStarts;
+            TaskMessage start{TaskMessage::Kind::kStartConnections};
+            start.count = further;
+            task_.Post(start);
+        }
+        return true;
+    }
+}
+
+// A part to work on, and its request on the wire: kBody goes on to the reply.
+Step Course::NextRequest() {
+    bool partDone = connection_.part < 0;
+    if (!partDone) {
+        std::lock_guard lock(task_.partsMutex);
+        partDone = task_.parts[connection_.part].Complete();
+    }
+    if (partDone && connection_.part >= 0 && !wire_.asked.empty()) {
+        // Asked for bytes that are not ours; unconfirmed bytes of the part
+        // go back to it.
+        wire_.Close();
+        std::lock_guard lock(task_.partsMutex);
+        partDone = task_.parts[connection_.part].Complete();
+    }
+    if (partDone) {
+        {
+            std::lock_guard lock(task_.partsMutex);
+            // The task ends as soon as the file is complete (after this
+            // connection's end event).
+            if (connection_.part >= 0 && AllPartsComplete(task_)) return Step::kEnded;
+        }
+        while (!TakeWork(task_, connection_, wire_, meter_)) {
+            // Nothing to take now: while others still hold parts, stay to
+            // race a slow one or to take a part given back.
+            bool left = false;
+            {
+                std::lock_guard lock(task_.partsMutex);
+                left = !AllPartsComplete(task_) && !task_.rangesRefused && !task_.plainOnly;
+            }
+            if (!left) return task_.stop ? Step::kFailed : Step::kEnded;
+            if (!SleepUnlessStopped(task_, Clock::now() + kIdleLook)) return Step::kFailed;
+        }
+        Announce();
+    } else if (!announced_) {
+        Announce();
+    }
+    if (!wire_.asked.empty()) return Step::kBody;  // sent ahead, or again after a redirect
+    Asked asked;
+    {
+        std::lock_guard lock(task_.partsMutex);
+        const bool plain = task_.plainOnly || task_.rangesRefused;
+        FilePart& part = task_.parts[connection_.part];
+        part.askedEnd = plain ? part.end : AskEnd(task_, part);
+        if (!plain) asked = Asked{part.position, part.askedEnd};
+        part.holderCloses = task_.serverCloses;
+    }
+    const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;
+    if (!reuse && !Connect(task_, wire_, target_)) {
+        BackToBase();
+        return Continue(RetrySocket(false));
+    }
+    if (!Send(task_, wire_, target_, asked)) {
+        wire_.Close();
+        // On a kept-alive socket: the server closed it while it was idle.
+        return Continue(RetrySocket(reuse));
+    }
+    return Step::kBody;
+}
+
+// The reply header of the oldest request: redirects and busy statuses are
+// dealt with here; kBody when a body of the file follows.
+Step Course::AwaitReply() {
+    const bool reused = wire_.keptAlive;
+    ReplyHeader reply;
+    // A reply to a request sent ahead may not come at all from a server that
+    // does not take requests in a row.
+    // The wait is this connection's own: a server slow to answer every
+    // request is not taken for one that ignores the requests sent ahead.
+    const bool ahead = reused && !wire_.redirected;
+    const int wait =
+        ahead ? static_cast<int>(timings_.HeaderWaitNs(ReceiveTimeoutNs(task_)) / 1'000'000)
+              : task_.request.receiveTimeoutMs;
+    const bool timed = wire_.timing;
+    const int64_t sentNs = wire_.sentNs;
+    AwaitingHeader();
+    const Opened opened = ReadHeader(task_, wire_, reply, wait);
+    if (opened == Opened::kStopped) return Step::kFailed;
+    if (opened == Opened::kOk && timed) Timed(NowNs() - sentNs);
+    if (opened != Opened::kOk) {
+        if (ahead && opened == Opened::kNetwork &&
+            wire_.socket.Failure() == SocketFailure::kReceiveTimedOut) {
+            task_.Log("a request sent ahead went unanswered: no more sending ahead");
+            task_.noPipelining = true;
+        }
+        wire_.Close();
+        if (reused && !freshFailed_) {
+            // A kept-alive socket may be closed by the server between
+            // requests: asked again at once, once, on a new one.
+            task_.Log("no reply on a kept-alive socket: asking again on a new one");
+            freshFailed_ = true;
+            AttemptEnd end;
+            end.staleSocket = true;
+            return Continue(Retry(end, {FailureReason::kConnectionClosed}));
+        }
+        if (opened != Opened::kNetwork) {
+            FailOpened(task_, opened);
+            return Step::kFailed;
+        }
+        BackToBase();
+        return Continue(RetrySocket(false));
+    }
+    freshFailed_ = false;
+    wire_.redirected = false;
+    if (kDownloadRedirects.Follows(reply.status)) {
+        if (!FollowRedirect(task_, target_, reply, redirects_)) return Step::kFailed;
+        const Asked again = wire_.asked.front();
+        wire_.Close();
+        wire_.redirected = true;
+        if (!Connect(task_, wire_, target_) || !Send(task_, wire_, target_, again)) {
+            wire_.Close();
+            BackToBase();
+            return Continue(RetrySocket(false));
+        }
+        return Step::kAgain;
+    }
+    redirects_ = 0;
+    if (IsBusy(reply.status)) {
+        // The server limits what it answers: the part goes back for the
+        // others, and later requests ask for more at once.
+        wire_.Close();
+        task_.requestsLimited = true;
+        GiveBack(task_, connection_);
+        BackToBase();
+        AttemptEnd end;
+        end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
+        task_.Log("status " + std::to_string(reply.status) + ": the part goes back");
+        return Continue(Retry(end, {FailureReason::kStatus, reply.status}));
+    }
+    if (reply.status != 200 && reply.status != 206) {
+        task_.SetFailure(FailureReason::kStatus, reply.status);
+        return Step::kFailed;
+    }
+    if (reply.closes && reply.status == 206) task_.serverCloses = true;
+    const Accepted accepted = AcceptBody(task_, wire_, reply);
+    if (accepted == Accepted::kAskAgain) {
+        wire_.Close();
+        return Step::kAgain;
+    }
+    if (accepted != Accepted::kBody) return Step::kFailed;
+    std::lock_guard lock(task_.partsMutex);
+    if (connection_.part >= 0) {
+        FilePart& part = task_.parts[connection_.part];
+        part.confirmed = true;
+        HeaderArrived(part);
+    }
+    return Step::kBody;
 }
 
 // Reads the reply body into the connection's part, up to the reply's end.
-Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const Target& target,
-                 RateMeter& meter, int64_t stallNs) {
+Body Course::ReceiveBody() {
     char buffer[kBufferSize];
     int used = 0;
-    int64_t bufferStart = wire.at;
-    const int block = std::max(1, task.request.receiveBlock);
+    int64_t bufferStart = wire_.at;
+    const int block = std::max(1, task_.request.receiveBlock);
     int64_t lastDataNs = NowNs();
-    auto flush = [&] { Flush(task, connection, buffer, used, bufferStart); };
+    kept_ = 0;
+    auto flush = [&] { Flush(buffer, used, bufferStart); };
     for (;;) {
-        if (task.stop) {
+        if (task_.stop) {
             flush();
             return Body::kStopped;
         }
-        if (wire.at >= wire.end) {
+        if (wire_.at >= wire_.end) {
             flush();
             return Body::kDone;
         }
-        int64_t keepTo = wire.end;  // bytes before it go into the part
-        int64_t skipTo = wire.at;   // bytes before it are read past
-        if (wire.stream) {
+        int64_t keepTo = wire_.end;  // bytes before it go into the part
+        int64_t skipTo = wire_.at;   // bytes before it are read past
+        if (wire_.stream) {
             bool inMine = false;
             {
-                std::lock_guard lock(task.partsMutex);
-                if (connection.part >= 0) {
-                    const FilePart& mine = task.parts[connection.part];
-                    inMine = mine.position == wire.at && wire.at < mine.end;
-                    if (inMine) keepTo = std::min(wire.end, mine.end);
+                std::lock_guard lock(task_.partsMutex);
+                if (connection_.part >= 0) {
+                    const FilePart& mine = task_.parts[connection_.part];
+                    inMine = mine.position == wire_.at && wire_.at < mine.end;
+                    if (inMine) keepTo = std::min(wire_.end, mine.end);
                 }
             }
             if (!inMine) {
                 flush();
-                const int64_t from = AdoptStreamPart(task, connection, wire);
-                bufferStart = wire.at;
-                if (from > wire.at || connection.part < 0) {
-                    skipTo = std::min(std::max(from, wire.at + 1), wire.end);
+                const int64_t from = AdoptStreamPart(task_, connection_, wire_);
+                bufferStart = wire_.at;
+                if (from > wire_.at || connection_.part < 0) {
+                    skipTo = std::min(std::max(from, wire_.at + 1), wire_.end);
                 } else {
-                    std::lock_guard lock(task.partsMutex);
-                    keepTo = std::min(wire.end, task.parts[connection.part].end);
+                    std::lock_guard lock(task_.partsMutex);
+                    keepTo = std::min(wire_.end, task_.parts[connection_.part].end);
                 }
             }
         } else {
-            std::lock_guard lock(task.partsMutex);
-            const FilePart& part = task.parts[connection.part];
-            if (wire.at >= part.end) {
-                // The part was cut below what was asked: the rest is another
-                // connection's now.
-                keepTo = 0;
-            } else {
-                keepTo = std::min(wire.end, part.end);
-            }
+            std::lock_guard lock(task_.partsMutex);
+            const FilePart& part = task_.parts[connection_.part];
+            // Cut below what was asked: the rest is another connection's now.
+            keepTo = wire_.at >= part.end ? 0 : std::min(wire_.end, part.end);
         }
-        if (!wire.stream && keepTo == 0) {
+        if (!wire_.stream && keepTo == 0) {
             flush();
             return Body::kCut;
         }
-        // Sends the next request ahead while this reply still runs.
-        if (!wire.stream && wire.keptAlive && wire.asked.size() == 1 && !task.noPipelining &&
-            !task.serverCloses && !wire.closesAfter && !ViaProxy(task)) {
-            Asked next;
-            {
-                std::lock_guard lock(task.partsMutex);
-                FilePart& part = task.parts[connection.part];
-                const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
-                const int64_t lead =
-                    std::max(kSmallestLead, static_cast<int64_t>(2 * part.rate * rtt));
-                if (part.askedEnd < part.end && wire.end == part.askedEnd &&
-                    wire.end - wire.at < lead) {
-                    next = Asked{part.askedEnd, AskEnd(task, part)};
-                    part.askedEnd = next.to;
-                }
-            }
-            if (next.to > 0 && !Send(task, wire, target, next)) {
-                flush();
-                return Body::kNetwork;
-            }
+        if (!wire_.stream && !SendAheadIfDue(task_, connection_, wire_, target_)) {
+            flush();
+            return Body::kNetwork;
         }
-        const bool skipping = skipTo > wire.at;
-        int ask = static_cast<int>(
-            std::min<int64_t>({block, kBufferSize - used, (skipping ? skipTo : keepTo) - wire.at}));
-        if (task.request.speedLimit > 0 && !skipping) {
+        const bool skipping = skipTo > wire_.at;
+        int ask = static_cast<int>(std::min<int64_t>(
+            {block, kBufferSize - used, (skipping ? skipTo : keepTo) - wire_.at}));
+        if (task_.request.speedLimit > 0 && !skipping) {
             int active = 1;
             {
-                std::lock_guard lock(task.connectionsMutex);
-                active = task.active;
+                std::lock_guard lock(task_.connectionsMutex);
+                active = task_.active;
             }
-            ask = std::min(ask, PacedShare(task.request.speedLimit, active));
+            ask = std::min(ask, PacedShare(task_.request.speedLimit, active));
         }
         ask = std::max(ask, 1);
         const int64_t quietNs = NowNs() - lastDataNs;
         const int sliceMs =
-            static_cast<int>(std::clamp<int64_t>((stallNs - quietNs) / 1'000'000, 1, kSliceMs));
+            static_cast<int>(std::clamp<int64_t>((stallNs_ - quietNs) / 1'000'000, 1, kSliceMs));
         const auto began = Clock::now();
-        const int n = wire.ReadBody(buffer + used, ask, sliceMs, task.stop);
+        const int n = wire_.ReadBody(buffer + used, ask, sliceMs, task_.stop);
         // A wait that ran (about) its whole slice was quiet, not an error;
         // the socket's wait counts in whole milliseconds.
-        if (n < 0 && !task.stop &&
+        if (n < 0 && !task_.stop &&
             Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
-            if (NowNs() - lastDataNs >= stallNs) {
+            if (NowNs() - lastDataNs >= stallNs_) {
                 flush();
                 return Body::kStalled;
             }
@@ -198,400 +505,135 @@ Body ReceiveBody(DownloadTask& task, Connection& connection, Wire& wire, const T
         }
         if (n <= 0) {
             flush();
-            return task.stop ? Body::kStopped : Body::kNetwork;
+            return task_.stop ? Body::kStopped : Body::kNetwork;
         }
         const int64_t now = NowNs();
         lastDataNs = now;
-        wire.replyBytes += n;
+        wire_.replyBytes += n;
         if (skipping) {
-            wire.at += n;
-            bufferStart = wire.at;
+            wire_.at += n;
+            bufferStart = wire_.at;
             continue;
         }
-        meter.Add(n, now);
+        meter_.Add(n, now);
         bool complete = false;
         int kept = n;
         {
-            std::lock_guard lock(task.partsMutex);
-            FilePart& part = task.parts[connection.part];
+            std::lock_guard lock(task_.partsMutex);
+            FilePart& part = task_.parts[connection_.part];
             // Another connection may have taken the end of the part while
             // these bytes came: they are its bytes now.
             kept = static_cast<int>(std::clamp<int64_t>(part.Remaining(), 0, n));
             part.position += kept;
-            if (meter.Rate() > 0) part.rate = meter.Rate();
+            if (meter_.Rate() > 0) part.rate = meter_.Rate();
             part.lastByteNs = now;
             complete = part.Complete();
         }
-        wire.at += n;
-        task.doneLength += kept;
-        ConnectionEvent received = Event(Kind::kReceived, connection);
+        wire_.at += n;
+        if (kept > 0) {
+            kept_ += kept;
+            task_.retryGate.Gained(now);
+        }
+        task_.doneLength += kept;
+        ConnectionEvent received = Event(Kind::kReceived, connection_);
         received.bytes = kept;
-        task.PostConnection(received);
+        task_.PostConnection(received);
         used += kept;
         if (kept < n) {
             flush();
-            bufferStart = wire.at;
-            if (!wire.stream) return Body::kCut;
+            bufferStart = wire_.at;
+            if (!wire_.stream) return Body::kCut;
         }
         if (used == kBufferSize || complete) flush();
-        if (task.request.speedLimit > 0 &&
-            !SleepUnlessStopped(task, task.pacing.After(n, task.request.speedLimit))) {
+        if (task_.request.speedLimit > 0 &&
+            !SleepUnlessStopped(task_, task_.pacing.After(n, task_.request.speedLimit))) {
             flush();
             return Body::kStopped;
         }
     }
 }
 
-// The first request: redirects, the size, the validators, the plan and the
-// file. Leaves the first reply's body on the wire.
-bool OpenFirst(DownloadTask& task, Connection& connection, Wire& wire, Target& target,
-               int& attempts, ConnectionTimings& timings) {
-    if (task.address.scheme != Scheme::kHttp) {
-        task.Log("only HTTP downloads are supported");
-        return task.SetFailure(FailureReason::kUnsupportedAddress);
-    }
-    int redirects = 0;
-    int statusTries = 0;
-    // Bounded, so that the server stops there while the others take the
-    // rest; through a proxy the request has no Range line at all.
-    Asked first = ViaProxy(task) ? Asked{} : Asked{0, kFirstAsk};
-    bool refused = false;
-    for (;;) {
-        ReplyHeader reply;
-        Opened opened = Opened::kNetwork;
-        if (Connect(task, wire, target) && Send(task, wire, target, first)) {
-            const int64_t sentNs = wire.sentNs;
-            opened = ReadHeader(task, wire, reply, task.request.receiveTimeoutMs);
-            if (opened == Opened::kOk) timings.HeaderCame(NowNs() - sentNs);
-        }
-        if (opened == Opened::kStopped) return false;
-        if (opened == Opened::kNetwork) {
-            if (!RetryAfterPause(task, attempts, wire.socket)) return false;
-            continue;
-        }
-        if (opened != Opened::kOk) return FailOpened(task, opened);
-        if (kDownloadRedirects.Follows(reply.status)) {
-            if (!FollowRedirect(task, target, reply, redirects)) return false;
-            continue;
-        }
-        if (IsBusy(reply.status) && reply.retryAfter && *reply.retryAfter <= kRetryAfterCap &&
-            ++statusTries <= kStatusRetries) {
-            LogF("download", "status %d: asking again in %d s (%d of %d)", reply.status,
-                 *reply.retryAfter, statusTries, kStatusRetries);
-            if (!SleepUnlessStopped(task, Clock::now() + std::chrono::seconds(*reply.retryAfter)))
-                return false;
-            continue;
-        }
-        if (IsBusy(reply.status)) {
-            FailServerStatus(task, reply.status);
-            return false;
-        }
-        const Refused refusal = refused ? Refused::kFinal : AfterRefusedFirstRange(reply, first);
-        refused = refused || reply.status == 416;
-        if (refusal == Refused::kAskAgain) continue;
-        int64_t total = 0;
-        if (refusal == Refused::kEmptyFile) {
-            wire.Close();
-            if (!PrepareFile(task, 0)) return false;
-            task.PostTotalSize(0);
-            return true;  // no part: the file is complete
-        }
-        if (reply.status != 200 && reply.status != 206)
-            return task.SetFailure(FailureReason::kStatus, reply.status);
-        if (reply.status == 200) {
-            if (!reply.contentLength) return task.SetFailure(FailureReason::kNoLength);
-            total = *reply.contentLength;
-        } else {
-            // A range to a request without one: the size is the range's total.
-            if (!RangeReplyFits(reply, 0, 0)) {
-                task.Log("a 206 without a usable Content-Range");
-                return task.SetFailure(FailureReason::kBadRange);
+// After a body: the socket kept or dropped, the attempt judged by whether
+// it brought bytes, and the switch to plain replies.
+Step Course::AfterBody(Body body) {
+    AttemptEnd end;
+    end.gained = kept_ > 0;
+    switch (body) {
+        case Body::kStopped:
+            return Step::kFailed;
+        case Body::kDone:
+            wire_.inBody = false;
+            wire_.asked.pop_front();
+            wire_.sentNs = NowNs();
+            if (wire_.closesAfter) {
+                wire_.Close();
+            } else {
+                wire_.keptAlive = true;
+                // A reply that ended before what was asked: the requests sent
+                // behind it no longer line up with the part.
+                if (!wire_.asked.empty() && wire_.at != wire_.asked.front().from) wire_.Close();
             }
-            total = *reply.rangeTotal;
-        }
-        if (total > INT32_MAX) return task.SetFailure(FailureReason::kFileTooLarge);
-        task.total = total;
-        if (reply.closes) task.serverCloses = true;
-        if (AcceptBody(task, wire, reply) != Accepted::kBody) return false;
-        {
-            std::lock_guard lock(task.partsMutex);
-            task.parts = task.rangesRefused || wire.stream
-                             ? PlanParts(total, 1)
-                             // A server that sends on past what was asked
-                             // still gets the rest asked of other connections;
-                             // this one drops its socket at its part's end.
-                             : PlanPartsAfterFirst(total, task.request.connections,
-                                                   std::min(wire.end, kFirstAsk));
-            if (!task.parts.empty()) {
-                connection.part = 0;
-                FilePart& part = task.parts[0];
-                part.held = true;
-                part.confirmed = true;
-                part.askedEnd = std::min(part.end, wire.end);
-                part.lastByteNs = NowNs();
-                part.silentAfterNs = timings.BodySilenceNs(ReceiveTimeoutNs(task)) / 2;
-                part.holderCloses = reply.closes || wire.end > part.end;
+            if (wire_.stream) wire_.Close();
+            wire_.stream = false;
+            if (end.gained) {
+                Retry(end, {});
+                std::lock_guard lock(task_.partsMutex);
+                task_.rangedCuts = 0;
             }
-        }
-        wire.keptAlive = !reply.closes;
-        if (!PrepareFile(task, total)) return false;
-        task.PostTotalSize(total);
-        const int further = static_cast<int>(task.parts.size()) - 1;
-        if (further > 0 && !task.rangesRefused) {
-            std::lock_guard lock(task.connectionsMutex);
-            ++task.pendingStarts;
-            TaskMessage start{TaskMessage::Kind::kStartConnections};
-            start.count = further;
-            task.Post(start);
-        }
-        return true;
-    }
-}
-
-bool Work(DownloadTask& task, Connection& connection, bool& counted) {
-    Wire wire(task, connection);
-    Target target = BaseTarget(task);
-    RateMeter meter;
-    meter.Start(NowNs());
-    int attempts = 0;
-    int statusTries = 0;
-    int redirects = 0;
-    ConnectionTimings timings;
-    int64_t stallNs = timings.BodySilenceNs(ReceiveTimeoutNs(task));
-    bool freshFailed = false;  // the last request on a new socket broke too
-    bool announced = false;
-    if (connection.first) {
-        if (!OpenFirst(task, connection, wire, target, attempts, timings)) return false;
-        stallNs = std::max(stallNs, timings.BodySilenceNs(ReceiveTimeoutNs(task)));
-        if (connection.part < 0) return true;  // an empty file
-        std::lock_guard lock(task.partsMutex);
-        const FilePart& part = task.parts[connection.part];
-        task.PostConnection(Event(Kind::kFirstPart, connection, part.position, part.end));
-        announced = true;
-    }
-    for (;;) {
-        if (task.stop) return false;
-        if (!wire.inBody) {
-            bool partDone = connection.part < 0;
-            if (!partDone) {
-                std::lock_guard lock(task.partsMutex);
-                partDone = task.parts[connection.part].Complete();
+            break;
+        case Body::kCut:
+            // The rest of the part is another connection's: not a failure.
+            wire_.Close();
+            if (end.gained) Retry(end, {});
+            break;
+        case Body::kStalled:
+            LogF("download", "no data for %lld ms within a reply: asking again",
+                 static_cast<long long>(stallNs_ / 1'000'000));
+            wire_.Close();
+            // The next silence is given longer.
+            stallNs_ = std::min<int64_t>(
+                stallNs_ * 2, static_cast<int64_t>(task_.request.receiveTimeoutMs) * 1'000'000);
+            if (!Retry(end, {FailureReason::kReceiveTimedOut})) return Step::kFailed;
+            break;
+        case Body::kNetwork: {
+            const bool ranged = !wire_.asked.empty() && wire_.asked.front().Ranged();
+            if (end.gained) {
+                LogF("download", "a reply cut after %lld bytes: asking again for the rest",
+                     static_cast<long long>(wire_.replyBytes));
+                wire_.Close();
+                Retry(end, {});
+                std::lock_guard lock(task_.partsMutex);
+                task_.rangedCuts = 0;
+                break;
             }
-            if (partDone && connection.part >= 0 && !wire.asked.empty()) {
-                // Asked for bytes that are not ours; unconfirmed bytes of
-                // the part go back to it.
-                wire.Close();
-                std::lock_guard lock(task.partsMutex);
-                partDone = task.parts[connection.part].Complete();
-            }
-            if (partDone) {
+            if (ranged && wire_.replyBytes == 0) {
+                // Cut right after its header: when ranged replies keep doing
+                // that, one plain reply reads the file instead.
+                task_.Log("a ranged reply cut after its header");
                 {
-                    std::lock_guard lock(task.partsMutex);
-                    // The task ends as soon as the file is complete (after
-                    // this connection's end event).
-                    if (connection.part >= 0 && AllPartsComplete(task)) return true;
+                    std::lock_guard lock(task_.partsMutex);
+                    if (++task_.rangedCuts >= kRangedCutsBeforePlain) task_.plainOnly = true;
                 }
-                while (!TakeWork(task, connection, wire, meter)) {
-                    // Nothing to take now: while others still hold parts, stay
-                    // to race a slow one or to take a part given back.
-                    bool left = false;
-                    {
-                        std::lock_guard lock(task.partsMutex);
-                        left = !AllPartsComplete(task) && !task.rangesRefused && !task.plainOnly;
-                    }
-                    if (!left) return !task.stop;
-                    if (!SleepUnlessStopped(task, Clock::now() + kIdleLook)) return false;
-                }
-                std::lock_guard lock(task.partsMutex);
-                const FilePart& part = task.parts[connection.part];
-                task.PostConnection(Event(announced ? Kind::kFurtherPart : Kind::kFirstPart,
-                                          connection, part.position, part.end));
-                announced = true;
-            } else if (!announced) {
-                std::lock_guard lock(task.partsMutex);
-                const FilePart& part = task.parts[connection.part];
-                task.PostConnection(Event(Kind::kFirstPart, connection, part.position, part.end));
-                announced = true;
-            }
-            bool plain = false;
-            {
-                std::lock_guard lock(task.partsMutex);
-                plain = task.plainOnly || task.rangesRefused;
-            }
-            if (wire.asked.empty()) {
-                Asked asked;
-                {
-                    std::lock_guard lock(task.partsMutex);
-                    FilePart& part = task.parts[connection.part];
-                    part.askedEnd = plain ? part.end : AskEnd(task, part);
-                    if (!plain) asked = Asked{part.position, part.askedEnd};
-                    part.holderCloses = task.serverCloses;
-                }
-                if (plain) asked = Asked{};
-                const bool reuse = wire.socket.IsOpen() && wire.keptAlive;
-                if (!reuse && !Connect(task, wire, target)) {
-                    if (!RetryAfterPause(task, attempts, wire.socket)) return false;
-                    continue;
-                }
-                if (!Send(task, wire, target, asked)) {
-                    wire.Close();
-                    if (reuse) continue;  // the server closed the idle socket
-                    if (!RetryAfterPause(task, attempts, wire.socket)) return false;
-                    continue;
-                }
-            }
-            const bool reused = wire.keptAlive;
-            ReplyHeader reply;
-            // A reply to a request sent ahead may not come at all from a
-            // server that does not take requests in a row.
-            // The wait is this connection's own: a server slow to answer
-            // every request is not taken for one that ignores the ones sent
-            // ahead.
-            const bool ahead = reused && wire.asked.size() >= 1 && !wire.redirected;
-            const int wait =
-                ahead ? static_cast<int>(timings.HeaderWaitNs(ReceiveTimeoutNs(task)) / 1'000'000)
-                      : task.request.receiveTimeoutMs;
-            const bool timed = wire.timing;
-            const int64_t sentNs = wire.sentNs;
-            AwaitingHeader(task, connection, timings);
-            const auto waited = Clock::now();
-            const Opened opened = ReadHeader(task, wire, reply, wait);
-            if (opened == Opened::kStopped) return false;
-            if (opened == Opened::kOk && timed) {
-                timings.HeaderCame(NowNs() - sentNs);
-                stallNs = std::max(stallNs, timings.BodySilenceNs(ReceiveTimeoutNs(task)));
-            }
-            if (opened != Opened::kOk) {
-                // The socket's wait counts whole milliseconds and may end a
-                // little before the time asked.
-                if (ahead && wire.asked.size() >= 1 &&
-                    Clock::now() - waited >= std::chrono::milliseconds(wait) - kSliceTolerance)
-                    task.noPipelining = true;  // a request sent ahead went unanswered
-                wire.Close();
-                if (reused && !freshFailed) {
-                    // A kept-alive socket may be closed by the server between
-                    // requests: ask again at once on a new one.
-                    task.Log("no reply on a kept-alive socket: asking again on a new one");
-                    freshFailed = true;
-                    continue;
-                }
-                if (opened != Opened::kNetwork) return FailOpened(task, opened);
-                if (!RetryAfterPause(task, attempts, wire.socket)) return false;
-                continue;
-            }
-            freshFailed = false;
-            wire.redirected = false;
-            if (kDownloadRedirects.Follows(reply.status)) {
-                if (!FollowRedirect(task, target, reply, redirects)) return false;
-                const Asked again = wire.asked.front();
-                wire.Close();
-                wire.redirected = true;
-                if (!Connect(task, wire, target) || !Send(task, wire, target, again)) {
-                    wire.Close();
-                    if (!RetryAfterPause(task, attempts, wire.socket)) return false;
-                }
-                continue;
-            }
-            redirects = 0;
-            if (IsBusy(reply.status)) {
-                wire.Close();
-                if (!AfterBusyStatus(task, connection, counted, reply, statusTries)) return false;
-                continue;
-            }
-            if (reply.status != 200 && reply.status != 206)
-                return task.SetFailure(FailureReason::kStatus, reply.status);
-            if (reply.closes && reply.status == 206) task.serverCloses = true;
-            const Accepted accepted = AcceptBody(task, wire, reply);
-            if (accepted == Accepted::kAskAgain) {
-                wire.Close();
-                continue;
-            }
-            if (accepted != Accepted::kBody) return false;
-            {
-                std::lock_guard lock(task.partsMutex);
-                if (connection.part >= 0) task.parts[connection.part].confirmed = true;
-            }
-            HeaderArrived(task, connection, stallNs);
-        }
-        const Body body = ReceiveBody(task, connection, wire, target, meter, stallNs);
-        switch (body) {
-            case Body::kStopped:
-                return false;
-            case Body::kDone:
-                wire.inBody = false;
-                wire.asked.pop_front();
-                wire.sentNs = NowNs();
-                statusTries = 0;
-                attempts = 0;
-                if (wire.closesAfter) {
-                    wire.Close();
-                } else {
-                    wire.keptAlive = true;
-                    // A reply that ended before what was asked: the requests
-                    // sent behind it no longer line up with the part.
-                    if (!wire.asked.empty() && wire.at != wire.asked.front().from) wire.Close();
-                }
-                if (wire.stream) wire.Close();
-                wire.stream = false;
-                break;
-            case Body::kCut:
-                wire.Close();
-                break;
-            case Body::kStalled:
-                // Silence inside a reply: ask again for the rest at once, and
-                // give the next silence longer.
-                LogF("download", "no data for %lld ms within a reply: asking again",
-                     static_cast<long long>(stallNs / 1'000'000));
-                wire.Close();
-                stallNs = std::min<int64_t>(
-                    stallNs * 2, static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000);
-                break;
-            case Body::kNetwork: {
-                const bool gotBytes = wire.replyBytes > 0;
-                const bool ranged = !wire.asked.empty() && wire.asked.front().Ranged();
-                wire.Close();
-                if (gotBytes) {
-                    // A reply cut short after some of its body: ask again
-                    // for the rest at once.
-                    LogF("download", "a reply cut after %lld bytes: asking again for the rest",
-                         static_cast<long long>(wire.replyBytes));
-                    attempts = 0;
-                    std::lock_guard lock(task.partsMutex);
-                    task.rangedCuts = 0;
-                    break;
-                }
-                if (ranged) {
-                    // Cut right after its header: asked again at once; when
-                    // ranged replies keep doing that, one plain reply reads
-                    // the file instead.
-                    task.Log("a ranged reply cut after its header: asking again");
-                    {
-                        std::lock_guard lock(task.partsMutex);
-                        if (++task.rangedCuts >= kRangedCutsBeforePlain) task.plainOnly = true;
-                    }
-                    if (++attempts > task.maxRetries)
-                        return task.SetFailure(FailureReason::kRangesRefused);
-                    break;
-                }
-                if (!RetryAfterPause(task, attempts, wire.socket)) return false;
+                wire_.Close();
+                if (!Retry(end, {FailureReason::kRangesRefused})) return Step::kFailed;
                 break;
             }
-        }
-        if (body == Body::kDone && wire.replyBytes > 0) {
-            std::lock_guard lock(task.partsMutex);
-            task.rangedCuts = 0;
-        }
-        if (!wire.inBody) {
-            // Ranges are out: one connection goes on with plain requests;
-            // the others give their parts back and end.
-            std::lock_guard lock(task.partsMutex);
-            if (task.plainOnly || task.rangesRefused) {
-                if (task.streamer != nullptr && task.streamer != &connection) return true;
-                task.streamer = &connection;
-                if (!wire.asked.empty()) wire.Close();
-            }
+            wire_.Close();
+            if (!RetrySocket(false)) return Step::kFailed;
+            break;
         }
     }
+    if (!wire_.inBody) {
+        // Ranges are out: one connection goes on with plain requests; the
+        // others give their parts back and end.
+        std::lock_guard lock(task_.partsMutex);
+        if (task_.plainOnly || task_.rangesRefused) {
+            if (task_.streamer != nullptr && task_.streamer != &connection_) return Step::kEnded;
+            task_.streamer = &connection_;
+            if (!wire_.asked.empty()) wire_.Close();
+        }
+    }
+    return Step::kAgain;
 }
 
 }  // namespace
@@ -602,13 +644,14 @@ bool Work(DownloadTask& task, Connection& connection, bool& counted) {
 // allocation that failed, for one) ends the task as a failed download.
 void RunConnection(DownloadTask& task, Connection& connection) {
     bool ended = false;
-    bool counted = true;  // still in task.working
     try {
         task.PostConnection(engine::Event(engine::Kind::kStarted, connection));
-        ended = engine::Work(task, connection, counted);
+        engine::Course course(task, connection);
+        ended = course.Run();
     } catch (...) {
         task.FailWith(FailureReason::kInternalError);
     }
+    task.retryGate.Leave(connection.number);
     int64_t reached = 0;
     {
         std::lock_guard lock(task.partsMutex);
@@ -619,7 +662,6 @@ void RunConnection(DownloadTask& task, Connection& connection) {
             part.confirmed = false;
             part.askedEnd = part.position;
         }
-        if (counted) --task.working;
         if (task.streamer == &connection) task.streamer = nullptr;
     }
     try {

@@ -10,13 +10,6 @@
 
 #include "download/failure_reason.h"
 
-// The two task events whose meaning the update relies on, by the numbers of
-// the old event record.
-enum class DownloadEvent : int32_t {
-    kTotalSize = 3,  // queued, on the task thread
-    kTaskEnded = 4,  // direct, on the task thread, as its last act
-};
-
 struct TaskEnd {
     bool succeeded = false;  // every part arrived to its end
     // The total size, or the bytes written for a task stopped by Release.
@@ -55,12 +48,13 @@ class DownloadListener {
   public:
     virtual ~DownloadListener() = default;
 
-    // DownloadEvent::kTotalSize: the size is known and the file made.
+    // Queued, on the task thread: the size is known and the file made.
     virtual void OnTotalSize(int64_t total, const std::string& localPath) {
         (void)total;
         (void)localPath;
     }
-    // DownloadEvent::kTaskEnded; nothing of the task comes after it.
+    // Directly, on the task thread, as its last act: nothing of the task
+    // comes after it.
     virtual void OnTaskEnded(const TaskEnd& end) = 0;
     // Direct, on the first connection's thread: the local file exists, of
     // existingSize bytes; path may be rewritten with kUsePath.

@@ -4,6 +4,11 @@
 #include <cstdint>
 #include <string>
 
+// A connection gives up after this many attempts in a row that bring no byte
+// of the file: the first and 999 more.
+constexpr int kDefaultTries = 1000;
+constexpr int kDefaultRetryWaitMs = 5000;
+
 struct DownloadRequest {
     std::string address;    // http://host[:port]/path; a fragment is cut
     std::string localPath;  // at most 259 bytes (GBK on Windows)
@@ -16,7 +21,9 @@ struct DownloadRequest {
     int receiveBlock = 20480;
     std::string proxy;    // host[:port]: every request goes there, with the whole address
     std::string referer;  // empty: the address's own folder
+    // Attempts in a row without a byte of the file before a connection gives
+    // up (at least 1), and the pause before each next one where the server
+    // names none (Retry-After).
+    int maxTries = kDefaultTries;
+    int retryWaitMs = kDefaultRetryWaitMs;
 };
-
-// The request as the program holds it at start-up.
-void SetTaskDefaults(DownloadRequest& request);

@@ -19,6 +19,7 @@
 #include "download/file_version.h"
 #include "download/mapped_file.h"
 #include "download/pacing.h"
+#include "download/retry_gate.h"
 #include "download/part_plan.h"
 #include "download/download_listener.h"
 #include "download/download_request.h"
@@ -51,12 +52,10 @@ struct DownloadTask {
     Address address;
     // Settled by the first connection before the others start.
     std::string localPath;
-    int retryIntervalMs = 5000;
-    int maxRetries = 999;
 
-    // Where connections go; the first connection may move it on a redirect.
-    std::mutex targetMutex;
-    std::string currentAddress;  // the absolute address asked for last
+    // Where connections go: fixed when the task is added (a redirect moves
+    // only the connection that follows it).
+    std::string currentAddress;  // the address as given
     std::string connectHost;
     uint16_t connectPort = 0;
     std::string requestTarget;
@@ -75,7 +74,6 @@ struct DownloadTask {
     bool rangesRefused = false;            // a ranged request got the whole file
     bool plainOnly = false;                // ranged replies keep breaking: one plain reply instead
     int rangedCuts = 0;                    // ranged replies in a row that broke before their body
-    int working = 0;                       // connections that will still look for parts
     const Connection* streamer = nullptr;  // the one reading plain replies
     MappedFile file;
     bool fileCreated = false;
@@ -102,6 +100,10 @@ struct DownloadTask {
     std::atomic<int64_t> roundTripNs{0};
     std::atomic<bool> serverCloses{false};  // some reply ended its connection
     std::atomic<bool> noPipelining{false};  // a request sent ahead went unanswered
+    // A busy status came (429, 5xx): the server limits requests, so each
+    // request asks for its part's whole rest.
+    std::atomic<bool> requestsLimited{false};
+    RetryGate retryGate;
     std::shared_ptr<DownloadSlot> slot;
 
     // Why the task failed: the first failure decided is kept.

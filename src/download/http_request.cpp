@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "download/http_date.h"
+
 namespace {
 
 constexpr std::string_view kUserAgent = "Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)";
@@ -177,6 +179,9 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header) {
         } else if (EqualsNoCase(name, "Retry-After")) {
             const auto seconds = ParseNumber(value);
             if (seconds && *seconds <= INT32_MAX) reply.retryAfter = static_cast<int>(*seconds);
+            if (!seconds) reply.retryAt = ParseHttpDate(value);
+        } else if (EqualsNoCase(name, "Date")) {
+            reply.date = ParseHttpDate(value);
         } else if (EqualsNoCase(name, "Connection")) {
             if (EqualsNoCase(value, "close")) reply.closes = true;
             if (EqualsNoCase(value, "keep-alive")) keepAlive = true;

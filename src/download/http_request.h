@@ -46,6 +46,10 @@ struct ReplyHeader {
     std::string etag;               // as sent, quotes (and a weak W/) included
     std::string lastModified;       // as sent
     std::optional<int> retryAfter;  // seconds, when given as a number
+    // Retry-After given as an HTTP date, and the reply's Date, as seconds
+    // since 1970.
+    std::optional<int64_t> retryAt;
+    std::optional<int64_t> date;
     // The server ends the connection after this reply (Connection: close, or
     // HTTP/1.0 without keep-alive).
     bool closes = false;

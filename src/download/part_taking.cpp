@@ -21,7 +21,7 @@ bool AllPartsComplete(const DownloadTask& task) {
 }
 
 int64_t AskEnd(const DownloadTask& task, const FilePart& part) {
-    if (task.serverCloses || ViaProxy(task)) return part.end;
+    if (task.serverCloses || task.requestsLimited || ViaProxy(task)) return part.end;
     const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
     const int64_t want =
         std::clamp(static_cast<int64_t>(4 * part.rate * rtt), kSmallestAsk, kLargestAsk);
@@ -84,6 +84,17 @@ bool TakeWork(DownloadTask& task, Connection& connection, const Wire& wire, Rate
     p.lastByteNs = NowNs();
     p.rate = meter.Rate();
     return true;
+}
+
+void GiveBack(DownloadTask& task, Connection& connection) {
+    std::lock_guard lock(task.partsMutex);
+    if (connection.part >= 0) {
+        FilePart& part = task.parts[connection.part];
+        part.held = false;
+        part.confirmed = false;
+        part.askedEnd = part.position;
+    }
+    connection.part = -1;
 }
 
 }  // namespace engine

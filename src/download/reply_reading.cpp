@@ -38,26 +38,8 @@ bool FailOpened(DownloadTask& task, Opened opened) {
 
 namespace {
 
-Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs);
-
-}  // namespace
-
-Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
-    const bool ahead = !wire.asked.empty() && wire.asked.front().ahead;
-    const Opened opened = ReadHeaderInPlace(task, wire, reply, timeoutMs);
-    if (opened == Opened::kOk || opened == Opened::kBadFraming) {
-        wire.Confirmed();  // a status line right after the body
-    } else if (ahead && opened == Opened::kNotHttp) {
-        // The body before ended short or ran long: a server that frames its
-        // replies so gets no more requests sent ahead.
-        task.noPipelining = true;
-        task.Log("the reply to a request sent ahead is not in place: none sent ahead any more");
-    }
-    return opened;
-}
-
-namespace {
-
+// The header of the oldest request, which must start where the wire's data
+// does.
 Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
     if (wire.chunked) {
         const Wire::ChunksEnd end = wire.EndChunks(timeoutMs, task.stop);
@@ -135,6 +117,20 @@ Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int
 }
 
 }  // namespace
+
+Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+    const bool ahead = !wire.asked.empty() && wire.asked.front().ahead;
+    const Opened opened = ReadHeaderInPlace(task, wire, reply, timeoutMs);
+    if (opened == Opened::kOk || opened == Opened::kBadFraming) {
+        wire.Confirmed();  // a status line right after the body
+    } else if (ahead && opened == Opened::kNotHttp) {
+        // The body before ended short or ran long: a server that frames its
+        // replies so gets no more requests sent ahead.
+        task.noPipelining = true;
+        task.Log("the reply to a request sent ahead is not in place: none sent ahead any more");
+    }
+    return opened;
+}
 
 bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
     if (!reply.rangeStart || !reply.rangeLast || !reply.rangeTotal) return false;

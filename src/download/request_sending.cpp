@@ -1,6 +1,9 @@
 #include "download/request_sending.h"
 
+#include <algorithm>
+
 #include "base/log.h"
+#include "download/part_taking.h"
 #include "net/address.h"
 #include "net/location_resolve.h"
 #include "net/redirect_rules.h"
@@ -8,6 +11,8 @@
 namespace engine {
 
 namespace {
+
+constexpr int64_t kSmallestLead = int64_t{64} * 1024;
 
 // Follows a Location, resolved against the address asked for; http:// only.
 bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& location) {
@@ -31,8 +36,7 @@ bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& locati
 
 }  // namespace
 
-Target BaseTarget(DownloadTask& task) {
-    std::lock_guard lock(task.targetMutex);
+Target BaseTarget(const DownloadTask& task) {
     return Target{task.connectHost, task.connectPort, task.requestTarget, task.hostHeader,
                   task.currentAddress};
 }
@@ -76,6 +80,26 @@ bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
         task.Log(shown);
     }
     return true;
+}
+
+bool SendAheadIfDue(DownloadTask& task, const Connection& connection, Wire& wire,
+                    const Target& target) {
+    if (wire.stream || !wire.keptAlive || wire.asked.size() != 1 || task.noPipelining ||
+        task.serverCloses || wire.closesAfter || ViaProxy(task))
+        return true;
+    Asked next;
+    {
+        std::lock_guard lock(task.partsMutex);
+        FilePart& part = task.parts[connection.part];
+        const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
+        // Sent when less than two round trips' worth of the reply is left.
+        const int64_t lead = std::max(kSmallestLead, static_cast<int64_t>(2 * part.rate * rtt));
+        if (part.askedEnd < part.end && wire.end == part.askedEnd && wire.end - wire.at < lead) {
+            next = Asked{part.askedEnd, AskEnd(task, part)};
+            part.askedEnd = next.to;
+        }
+    }
+    return next.to == 0 || Send(task, wire, target, next);
 }
 
 bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {

@@ -9,12 +9,17 @@
 
 namespace engine {
 
-// The task's target as it stands (the first connection may have moved it).
-Target BaseTarget(DownloadTask& task);
+// The task's target, as the address was given.
+Target BaseTarget(const DownloadTask& task);
 // A new socket to the target; false when it cannot be had.
 bool Connect(DownloadTask& task, Wire& wire, const Target& target);
 // Sends the request for asked on the wire, behind those sent before.
 bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked);
+// Sends the next request of the connection's part behind the reply being
+// read, once that reply nears its end, so that the server goes on without a
+// round trip's pause; false when the send failed.
+bool SendAheadIfDue(DownloadTask& task, const Connection& connection, Wire& wire,
+                    const Target& target);
 // A redirect reply: its Location followed, within the limit; false with the
 // reason when it cannot be.
 bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects);

@@ -5,14 +5,20 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "download/socket_platform.h"
 
 namespace {
 
 constexpr int kSliceMs = 10;
+// An address that does not answer in this time gives way to the next one (a
+// path that drops IPv6 silently must not cost the whole connect time-out);
+// the last one gets the whole time-out.
+constexpr int kNextAddressAfterMs = 2000;
 // A resolver that says "try again" is asked again after this pause, within
 // the lookup's limit.
 constexpr auto kLookupRetryPause = std::chrono::milliseconds(1000);
@@ -116,6 +122,21 @@ SocketFailure Resolve(const std::string& host, uint16_t port, const std::atomic<
     }
 }
 
+// The addresses in the resolver's order, the families taking turns from the
+// first one's on, so that one family that does not work costs one attempt.
+std::vector<const void*> InTurns(const void* first) {
+    std::vector<const void*> same;
+    std::vector<const void*> other;
+    for (const void* a = first; a != nullptr; a = platform::NextAddress(a))
+        (platform::IsIpv6(a) == platform::IsIpv6(first) ? same : other).push_back(a);
+    std::vector<const void*> turns;
+    for (std::size_t i = 0; i < same.size() || i < other.size(); ++i) {
+        if (i < same.size()) turns.push_back(same[i]);
+        if (i < other.size()) turns.push_back(other[i]);
+    }
+    return turns;
+}
+
 }  // namespace
 
 Socket::~Socket() {
@@ -136,8 +157,17 @@ bool Socket::Connect(const std::string& host, uint16_t port, int timeoutMs,
     failure_ = Resolve(host, port, stop, addresses);
     if (failure_ != SocketFailure::kNone) return false;
     failure_ = SocketFailure::kConnectFailed;
-    for (const void* a = addresses; a != nullptr && handle_ == platform::kInvalid;
-         a = platform::NextAddress(a)) {
+    std::vector<const void*> turns;
+    try {
+        turns = InTurns(addresses);
+    } catch (const std::bad_alloc&) {
+        platform::FreeAddresses(addresses);
+        return false;
+    }
+    for (std::size_t i = 0; i < turns.size() && handle_ == platform::kInvalid; ++i) {
+        const void* a = turns[i];
+        const int waitMs =
+            i + 1 < turns.size() ? std::min(timeoutMs, kNextAddressAfterMs) : timeoutMs;
         platform::Handle handle = platform::kInvalid;
         const platform::Result begun = platform::BeginConnect(a, handle);
         if (begun == platform::Result::kFailed) {
@@ -147,7 +177,7 @@ bool Socket::Connect(const std::string& host, uint16_t port, int timeoutMs,
         }
         bool connected = begun == platform::Result::kDone;
         if (!connected) {
-            const Waited waited = WaitFor(handle, true, timeoutMs, stop);
+            const Waited waited = WaitFor(handle, true, waitMs, stop);
             const platform::Connected outcome =
                 waited == Waited::kReady || waited == Waited::kFailed
                     ? platform::ConnectOutcome(handle)

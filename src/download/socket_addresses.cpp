@@ -54,6 +54,10 @@ const void* NextAddress(const void* address) {
     return static_cast<const addrinfo*>(address)->ai_next;
 }
 
+bool IsIpv6(const void* address) {
+    return static_cast<const addrinfo*>(address)->ai_family == AF_INET6;
+}
+
 void FreeAddresses(const void* first) {
     freeaddrinfo(const_cast<addrinfo*>(static_cast<const addrinfo*>(first)));
 }

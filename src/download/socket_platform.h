@@ -26,6 +26,7 @@ enum class Lookup { kFound, kNoSuchName, kNoAddress, kTemporary, kFailed };
 Lookup ResolveAddresses(const std::string& host, uint16_t port, bool numericOnly,
                         const void*& first);
 const void* NextAddress(const void* address);  // nullptr after the last
+bool IsIpv6(const void* address);
 void FreeAddresses(const void* first);
 // Makes a non-blocking socket for the address and begins its connect: kDone
 // connected, kWouldBlock under way (handle set either way), kFailed (nothing

@@ -4,6 +4,8 @@
 #include "ui/browser/browser_hooks_win32.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 void OnBrowserNavigated() {
     if (HWND browser = WindowHandle(kBrowser)) SubclassWindowTree(browser);
 }

@@ -4,8 +4,12 @@
 
 #include "ui/forms.h"
 
+namespace tavelo {
+
 inline constexpr ControlRef kLinkBox = forms::MainWindow::编辑框1;
 inline constexpr ControlRef kPlayerAddressStore = forms::MainWindow::编辑框2;
 inline constexpr ControlRef kBrowser = forms::MainWindow::超文本浏览框1;
 inline constexpr ControlRef kLogo = forms::MainWindow::图片框4;
 inline constexpr ControlRef kEmptyLinkNotice = forms::MainWindow::图片框1;
+
+}  // namespace tavelo

@@ -3,6 +3,8 @@
 #include "player/main_window_roles.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 using namespace forms;
 
 void TitleDrag() {

@@ -4,6 +4,8 @@
 #include "player/player_address.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 void PlayLink(const Text& link) {
     if (!IsLoaded(WindowId::Main)) return;
     const Text address = PlayerAddress(ServiceHost(), link);

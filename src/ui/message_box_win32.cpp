@@ -13,7 +13,7 @@ static_assert(box_style::kOk == MB_OK && box_style::kYesNo == MB_YESNO &&
 int ShowMessageBox(const Text& text, unsigned style, const Text* title) {
     // A box of another thread still shows, so that its message is not lost;
     // the log names the caller.
-    CheckOnUiThread("ShowMessageBox");
+    tavelo::CheckOnUiThread("ShowMessageBox");
     if (!(style & box_style::kSystemModal)) style |= box_style::kTaskModal;
     std::wstring wideText = GbkToWide(text);
     std::wstring wideTitle = GbkToWide(title ? *title : Text("信息："));

@@ -609,7 +609,7 @@ void RunModal(WindowState& w) {
 }  // namespace
 
 bool LoadWindow(WindowId id, bool modal) {
-    if (!CheckOnUiThread("LoadWindow")) return false;
+    if (!tavelo::CheckOnUiThread("LoadWindow")) return false;
     WindowState& w = WindowStateOf(id);
     if (w.loaded && w.hwnd) {
         BringBack(w);

@@ -7,6 +7,8 @@
 #include "text/text.h"
 #include "ui/forms.h"
 
+namespace tavelo {
+
 class StoreMirror {
   public:
     explicit StoreMirror(ControlRef store) : store_(store) {}
@@ -20,3 +22,5 @@ class StoreMirror {
     ControlRef store_;
     Text value_;
 };
+
+}  // namespace tavelo

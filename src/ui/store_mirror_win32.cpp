@@ -1,7 +1,11 @@
 #include "ui/store_mirror.h"
 
+#include <utility>
+
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
+
+namespace tavelo {
 
 namespace {
 
@@ -16,7 +20,9 @@ bool ChangedElsewhere(ControlRef ref) {
 }  // namespace
 
 void StoreMirror::Set(Text text) {
-    value_ = TextUpToZero(text);
+    // A text ends at its first zero byte, as in the store.
+    if (const size_t zero = text.find('\0'); zero != Text::npos) text.resize(zero);
+    value_ = std::move(text);
     SetText(store_, value_);
 }
 
@@ -24,3 +30,5 @@ const Text& StoreMirror::Get() {
     if (ChangedElsewhere(store_)) value_ = GetText(store_);
     return value_;
 }
+
+}  // namespace tavelo

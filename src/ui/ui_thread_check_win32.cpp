@@ -5,6 +5,8 @@
 #include "base/log.h"
 #include "ui/runtime_services_win32.h"
 
+namespace tavelo {
+
 bool CheckOnUiThread(const char* operation) {
     const DWORD ui = UiThreadId();
     const DWORD caller = GetCurrentThreadId();
@@ -13,3 +15,5 @@ bool CheckOnUiThread(const char* operation) {
          static_cast<unsigned long>(caller), static_cast<unsigned long>(ui));
     return false;
 }
+
+}  // namespace tavelo

@@ -3,6 +3,10 @@
 // threads' ids, so that the fault shows where it is made.
 #pragma once
 
+namespace tavelo {
+
 // True on the user-interface thread, and before the runtime has one. Otherwise
 // a line in the log names the operation and both threads, and false.
 bool CheckOnUiThread(const char* operation);
+
+}  // namespace tavelo

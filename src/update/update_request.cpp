@@ -2,6 +2,8 @@
 
 #include "update/update_texts.h"
 
+namespace tavelo {
+
 DownloadRequest UpdateRequest(std::string_view host, std::string_view programDirectory) {
     DownloadRequest request;
     request.address = UpdateAddress(host);
@@ -14,3 +16,5 @@ DownloadRequest UpdateRequest(std::string_view host, std::string_view programDir
     request.receiveBlock = 10240;
     return request;
 }
+
+}  // namespace tavelo

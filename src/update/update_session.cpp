@@ -2,6 +2,8 @@
 
 #include "update/progress_position.h"
 
+namespace tavelo {
+
 bool UpdateSession::Start(const DownloadRequest& request, UpdateSurroundings& around) {
     if (download_.HoldsTask()) return true;
     listener_ = std::make_shared<UpdateDownloadListener>(around);
@@ -21,3 +23,5 @@ void UpdateSession::Release() {
     if (listener_) listener_->Silence();
     download_.Release();
 }
+
+}  // namespace tavelo

@@ -10,6 +10,8 @@
 #include "download/download_request.h"
 #include "update/update_download_events.h"
 
+namespace tavelo {
+
 class UpdateSession {
   public:
     // Starts the download of request, its events going to around; false when
@@ -27,3 +29,5 @@ class UpdateSession {
     // Shared with the task, which may outlive the session by its end.
     std::shared_ptr<UpdateDownloadListener> listener_;
 };
+
+}  // namespace tavelo

@@ -11,6 +11,8 @@
 #include "update/update_request.h"
 #include "update/update_session.h"
 
+using namespace tavelo;
+
 namespace {
 
 // UpdateWindow's controls by their role here.

@@ -17,6 +17,7 @@ label of the name asked for:
              later ones; no IPv6 address
   six        ::1 and no IPv4 address
   none       neither an IPv4 nor an IPv6 address
+  dual       2001:db8::1, where every packet is dropped, and 127.0.0.1
 and the fault server inside the namespace, for the "once" and "six" hosts.
 """
 import os
@@ -30,6 +31,7 @@ import threading
 import time
 
 SKIP = 77
+SILENT_V6 = "2001:db8::1"
 
 
 class NameServer:
@@ -72,9 +74,14 @@ class NameServer:
                 answer = struct.pack(">HHHIH", 0xC00C, 1, 1, 60, 4) + socket.inet_aton("127.0.0.1")
                 reply = struct.pack(">HHHHHH", ident, 0x8080 | recursion, 1, 1, 0, 0) + question
                 reply += answer
-            elif label == "six" and qtype == 28:
-                address = socket.inet_pton(socket.AF_INET6, "::1")
+            elif label in ("six", "dual") and qtype == 28:
+                where = "::1" if label == "six" else SILENT_V6
+                address = socket.inet_pton(socket.AF_INET6, where)
                 answer = struct.pack(">HHHIH", 0xC00C, 28, 1, 60, 16) + address
+                reply = struct.pack(">HHHHHH", ident, 0x8080 | recursion, 1, 1, 0, 0) + question
+                reply += answer
+            elif label == "dual" and qtype == 1:
+                answer = struct.pack(">HHHIH", 0xC00C, 1, 1, 60, 4) + socket.inet_aton("127.0.0.1")
                 reply = struct.pack(">HHHHHH", ident, 0x8080 | recursion, 1, 1, 0, 0) + question
                 reply += answer
             elif label == "none" or (label in ("once", "six") and qtype in (1, 28)):
@@ -106,6 +113,17 @@ def prepare_namespace(work):
         f.write("nameserver 127.0.0.1\n")
     subprocess.run(["mount", "--make-rprivate", "/"], check=True)
     subprocess.run(["mount", "--bind", resolv, "/etc/resolv.conf"], check=True)
+    # An IPv6 address that swallows every packet sent to it, where nftables
+    # is at hand.
+    subprocess.run(["ip", "-6", "addr", "add", SILENT_V6 + "/128", "dev", "lo"], check=True)
+    rules = ("add table inet silent\n"
+             "add chain inet silent out { type filter hook output priority 0; }\n"
+             "add rule inet silent out ip6 daddr %s drop\n" % SILENT_V6)
+    try:
+        return subprocess.run(["nft", "-f", "-"], input=rules.encode(),
+                              capture_output=True).returncode == 0
+    except OSError:
+        return False
 
 
 def start_fault_server(fault_server, root, work):
@@ -164,7 +182,7 @@ def main():
     failures = []
     cases = 0
     with tempfile.TemporaryDirectory() as work:
-        prepare_namespace(work)
+        silent_v6 = prepare_namespace(work)
         names = NameServer()
         server, port = start_fault_server(fault_server, root, work)
         try:
@@ -198,6 +216,20 @@ def main():
                                 (code, stderr.strip()))
             if os.path.exists(local):
                 os.remove(local)
+            # IPv6 first, on a path that drops it: IPv4 takes over after a
+            # short wait, not after the whole connect time-out (20 s).
+            if silent_v6:
+                cases += 1
+                address = "http://dual.test:%s/keepalive/random_1m.bin" % port
+                code, stderr, took = run_to_end(tool, address, local, 5, 10)
+                print("dual.test: exit %s after %.2f s: %s" % (code, took, stderr.strip()))
+                if code != 0 or took > 10 or open(local, "rb").read() != whole:
+                    failures.append("dual.test: exit %s after %.1f s, %r (want 0 within 10 s)" %
+                                    (code, took, stderr.strip()))
+                if os.path.exists(local):
+                    os.remove(local)
+            else:
+                print("dual.test: skipped (no nftables to drop IPv6 packets)")
             # Stopped while every connection waits for the silent name server,
             # and while four of five do with the file already made.
             for sig in (signal.SIGINT, signal.SIGTERM):

@@ -31,7 +31,7 @@ def main():
         port = f.read().strip()
     failures = []
     local = os.path.join(out_dir, "cli_verbose.bin")
-    # 503 with Retry-After: 1 on every reply, asked again five times.
+    # 503 with Retry-After: 1 on every reply: five tries, a second apart.
     address = "http://127.0.0.1:%s/error503/random_100000.bin" % port
     served = "/error503/random_100000.bin"
     failed = "tavelo-download: failed: status 503 from the server"
@@ -53,11 +53,11 @@ def main():
         failures.append("verbose: lines that are neither log lines nor the failure: %r"
                         % [l for l in lines[:-1] if not LINE.match(l)])
     requests = [l for l in logged if "request: GET %s HTTP/1.1" % served in l]
-    if len(requests) != 6:  # the first request and five more after Retry-After
-        failures.append("verbose: %d request lines, not 6" % len(requests))
+    if len(requests) != 5:  # the first request and four more after Retry-After
+        failures.append("verbose: %d request lines, not 5" % len(requests))
     if not all(", Range: bytes=0-" in l for l in requests):
         failures.append("verbose: a request line without its range: %r" % requests)
-    if not any("status 503: asking again in 1 s" in l for l in logged):
+    if not any("retry 1 of 4 in 1000 ms after: status 503 from the server" in l for l in logged):
         failures.append("verbose: no retry after the 503 logged")
     if not any("the task ended: failed: status 503 from the server" in l for l in logged):
         failures.append("verbose: the failure's reason is not logged")

@@ -136,11 +136,12 @@ class DownloadTest : public testing::Test {
   protected:
     void SetUp() override {
         recorder = std::make_shared<Recorder>();
-        SetTaskDefaults(request);
+        request = DownloadRequest{};
         request.connectTimeoutMs = 5000;
         request.sendTimeoutMs = 5000;
         request.receiveTimeoutMs = 10000;
-        download.SetRetryPolicy(20, 5);
+        request.retryWaitMs = 20;
+        request.maxTries = 5;
     }
     void TearDown() override {
         download.Release();
@@ -208,7 +209,8 @@ struct ModeCase {
     int receiveTimeoutMs = 500;
     int retryMs = 20;
     int endWithinMs = 30000;
-    const char* addressTail = "";  // written after the file's name in the address
+    const char* addressTail = "";   // written after the file's name in the address
+    int64_t replyAtMost = 1 << 18;  // the bytes one reply brings at most
 };
 
 void PrintTo(const ModeCase& c, std::ostream* out) {
@@ -232,7 +234,7 @@ class ServerModes : public DownloadTest, public testing::WithParamInterface<Mode
 TEST_P(ServerModes, CompleteFileOrFailureWithoutFile) {
     const ModeCase& c = GetParam();
     request.receiveTimeoutMs = c.receiveTimeoutMs;  // stall and slow use it
-    download.SetRetryPolicy(c.retryMs, 5);
+    request.retryWaitMs = c.retryMs;
     const std::string served = ServeCopy(c.file);
     const std::string local = OutPath(OwnName());
     ASSERT_TRUE(Start(Url(c.mode, served) + c.addressTail, local, c.connections));
@@ -241,8 +243,16 @@ TEST_P(ServerModes, CompleteFileOrFailureWithoutFile) {
     EXPECT_EQ(recorder->succeeded, c.complete);
     EXPECT_EQ(recorder->failure.reason == FailureReason::kNone, c.complete);
     // A fragment is the reader's: no request carries it.
-    EXPECT_EQ(LoggedRequests("/" + std::string(c.mode) + "/" + served).find('#'),
-              std::string::npos);
+    const std::string logged = LoggedRequests("/" + std::string(c.mode) + "/" + served);
+    EXPECT_EQ(logged.find('#'), std::string::npos);
+    // No storm: an attempt that brings nothing is followed by a pause and
+    // counts toward the tries, so each connection asks a few times for
+    // nothing at most, besides the requests that bring the file's bytes and
+    // the redirects followed.
+    const int requests = CountOf(logged, "GET ");
+    const int fileRequests =
+        static_cast<int>(static_cast<int64_t>(source.size()) / c.replyAtMost) + 1;
+    EXPECT_LE(requests, c.connections * (request.maxTries + 2) + fileRequests + 21) << logged;
     if (recorder->succeeded) {
         EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(source));
         EXPECT_EQ(recorder->endValue, static_cast<int64_t>(source.size()));
@@ -293,8 +303,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"keepalive", "random_1m.bin", 5, true},
                     ModeCase{"keepalive", "random_1m.bin", 1, true},
                     ModeCase{"keepalive", "small_5000.bin", 5, true},
-                    ModeCase{"overrun", "random_100000.bin", 5, true},
-                    ModeCase{"overrun", "random_100000.bin", 1, true},
+                    ModeCase{"overrun", "random_100000.bin", 5, true, 500, 20, 30000, "", 1000},
+                    ModeCase{"overrun", "random_100000.bin", 1, true, 500, 20, 30000, "", 1000},
                     // A short reply is asked again at once,
                     // not after the time-out or the pause.
                     ModeCase{"shortidle", "random_1m.bin", 5, true, 20000, 5000, 8000},
@@ -310,14 +320,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeCase{"status503at4", "random_1m.bin", 5, true},
                     ModeCase{"status503at6", "random_1m.bin", 5, true},
                     ModeCase{"status429at3", "random_1m.bin", 5, true},
-                    ModeCase{"status503at1", "random_1m.bin", 5, false},
+                    // A busy first reply is an attempt like any other.
+                    ModeCase{"status503at1", "random_1m.bin", 5, true},
                     ModeCase{"mirror301", "random_1m.bin", 5, true},
                     ModeCase{"mirror302", "random_1m.bin", 5, true},
                     ModeCase{"mirror303", "random_1m.bin", 5, true},
                     ModeCase{"mirror307", "random_1m.bin", 5, true},
                     ModeCase{"mirror308", "random_1m.bin", 5, true},
-                    ModeCase{"rangecut", "random_1m.bin", 5, true, 20000, 5000, 8000},
-                    ModeCase{"rangecut", "random_1m.bin", 1, true, 20000, 5000, 8000},
+                    // Cut ranged replies bring nothing: each is followed
+                    // by a pause, and the third by one plain reply.
+                    ModeCase{"rangecut", "random_1m.bin", 5, true, 20000, 500, 4000},
+                    ModeCase{"rangecut", "random_1m.bin", 1, true, 20000, 500, 4000},
                     ModeCase{"changedetag", "random_1m.bin", 5, false},
                     ModeCase{"changedifrange", "random_1m.bin", 5, false},
                     ModeCase{"changedlastmod", "random_1m.bin", 5, false},
@@ -363,7 +376,6 @@ TEST_F(DownloadTest, FailuresSayWhy) {
         {"stall", 1, FailureReason::kReceiveTimedOut, 0, 20, milliseconds(10000)},
         {"http://127.0.0.1:1/x.bin", 1, FailureReason::kConnectionRefused, 0, 20,
          milliseconds(5000)},
-        {"ftp://127.0.0.1/x.bin", 1, FailureReason::kUnsupportedAddress, 0, 20, milliseconds(5000)},
         // The real pause and count: a name is never retried that way.
         {"http://nosuch.invalid/x.bin", 1, FailureReason::kNameNotResolved, 0, 5000,
          milliseconds(10000)},
@@ -371,7 +383,8 @@ TEST_F(DownloadTest, FailuresSayWhy) {
     for (const Case& c : cases) {
         SetUp();
         request.receiveTimeoutMs = 300;
-        download.SetRetryPolicy(c.retryIntervalMs, c.retryIntervalMs == 5000 ? 999 : 5);
+        request.retryWaitMs = c.retryIntervalMs;
+        request.maxTries = c.retryIntervalMs == 5000 ? kDefaultTries : 5;
         const bool whole = c.address.find("://") != std::string::npos;
         const std::string address = whole ? c.address : Url(c.address, c.file);
         const std::string local = OutPath(OwnName());
@@ -392,6 +405,107 @@ TEST_F(DownloadTest, FailuresSayWhy) {
         } else {
             EXPECT_EQ(FailureText(failure), FailureText({c.reason, c.status})) << address;
         }
+    }
+}
+
+std::vector<std::pair<int64_t, int64_t>> AskedRanges(const std::string& logged);
+
+// A served file of this test's own with size bytes of a fixed pattern.
+std::string ServeGenerated(std::size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t state = 12345;
+    for (char& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<char>(state >> 24);
+    }
+    const std::string name = OwnName();
+    std::ofstream(ServedFile(name), std::ios::binary) << bytes;
+    return name;
+}
+
+// Faults that end an attempt without a byte: each is followed by the pause
+// (or the server's Retry-After), counts toward the limit, and is asked again
+// by one connection at a time; a task that has had its first reply takes a
+// failed lookup and a busy status as such attempts too.
+TEST_F(DownloadTest, AttemptsWithoutBytesArePacedAndCounted) {
+    struct Case {
+        std::string address;  // a mode of the fault server, or a whole address
+        std::size_t size;     // of a generated file; 0: random_1m.bin
+        int connections;
+        int maxTries;
+        int retryWaitMs;
+        FailureReason reason;     // kNone: a complete file
+        int mostRequests;         // for the file, at the origin
+        milliseconds atLeast;     // the pauses the attempts take
+        const char* logged = "";  // a piece every run's requests carry
+        int mostAskedTwice = -1;  // ranges asked again from the same byte; -1 unchecked
+    };
+    const std::vector<Case> cases = {
+        // Every reply stops at byte 100 000 of 300 000: the bytes before the
+        // cut are kept and asked again from there, then one connection asks
+        // once a pause until the tries are spent.
+        {"fixedcut", 300000, 5, 5, 250, FailureReason::kConnectionClosed, 10, milliseconds(1000),
+         "Range: bytes=100000-"},
+        // Each reply's header, then silence: a failure after the tries.
+        {"silentbody", 0, 5, 3, 100, FailureReason::kReceiveTimedOut, 7, milliseconds(200)},
+        {"http://127.0.0.1:1/x.bin", 0, 1, 3, 300, FailureReason::kConnectionRefused, 0,
+         milliseconds(600)},
+        // After the first reply a name that does not resolve is a passing
+        // fault: the connection pauses and asks the address as given again.
+        {"lookupfailat2", 0, 1, 5, 300, FailureReason::kNone, 3, milliseconds(300)},
+        // A busy first reply is an attempt, waited for as the server says.
+        {"status503at1", 0, 1, 5, 300, FailureReason::kNone, 3, milliseconds(300)},
+        {"status502at1", 0, 1, 5, 300, FailureReason::kNone, 3, milliseconds(300)},
+        {"status429at1", 0, 1, 5, 20, FailureReason::kNone, 3, milliseconds(900)},
+        {"status503at1date", 0, 1, 5, 20, FailureReason::kNone, 3, milliseconds(900)},
+        // A request sent ahead that is never answered turns sending ahead
+        // off at once: one request lost, not one per range.
+        {"noahead", 4 << 20, 1, 5, 20, FailureReason::kNone, 8, milliseconds(0), "", 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        request.receiveTimeoutMs = 500;
+        request.maxTries = c.maxTries;
+        request.retryWaitMs = c.retryWaitMs;
+        const bool whole = c.address.find("://") != std::string::npos;
+        const std::string served = c.size > 0 ? ServeGenerated(c.size) : ServeCopy("random_1m.bin");
+        const std::string address = whole ? c.address : Url(c.address, served);
+        const std::string local = OutPath(OwnName());
+        const auto began = Clock::now();
+        ASSERT_TRUE(Start(address, local, c.connections)) << address;
+        ASSERT_TRUE(WaitForEnd(milliseconds(30000))) << address;
+        const auto took = Clock::now() - began;
+        WaitUntilIdle();
+        const bool complete = c.reason == FailureReason::kNone;
+        EXPECT_EQ(recorder->succeeded, complete)
+            << address << ": " << FailureText(recorder->failure);
+        EXPECT_EQ(FailureText(recorder->failure), FailureText({c.reason, 0})) << address;
+        EXPECT_GE(took, c.atLeast) << address;
+        if (complete) {
+            EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(ReadFile(ServedFile(served))))
+                << address;
+        } else {
+            EXPECT_FALSE(LocalFileExists(local)) << address;
+        }
+        if (!whole) {
+            const std::string logged = LoggedRequests("/" + c.address + "/" + served + " ");
+            const int requests = CountOf(logged, "GET ");
+            EXPECT_LE(requests, c.mostRequests) << address;
+            EXPECT_GE(requests, 2) << address;
+            EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+            if (c.mostAskedTwice >= 0) {
+                std::set<int64_t> starts;
+                int twice = 0;
+                for (const auto& range : AskedRanges(logged)) {
+                    if (!starts.insert(range.first).second) ++twice;
+                }
+                EXPECT_LE(twice, c.mostAskedTwice) << logged;
+            }
+            std::printf(
+                "%s: %d requests in %lld ms\n", c.address.c_str(), requests,
+                static_cast<long long>(std::chrono::duration_cast<milliseconds>(took).count()));
+        }
+        RemoveLocalFile(local);
     }
 }
 
@@ -531,7 +645,7 @@ TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
 TEST_F(DownloadTest, AReplyThatIsNotHttpIsNotRetried) {
     for (const std::string mode : {"junk", "bodyonly"}) {
         SetUp();
-        download.SetRetryPolicy(20, 999);
+        request.maxTries = kDefaultTries;
         const std::string served = ServeCopy("small_5000.bin");
         const std::string local = OutPath(OwnName());
         ASSERT_TRUE(Start(Url(mode, served), local, 1));
@@ -756,7 +870,8 @@ TEST_F(DownloadTest, ReleaseStopsPromptlyAndLeavesNoFile) {
 }
 
 TEST_F(DownloadTest, ReleaseEndsTheRetryPauseAtOnce) {
-    download.SetRetryPolicy(5000, 999);
+    request.retryWaitMs = 5000;
+    request.maxTries = kDefaultTries;
     // A port that was just let go: nobody listens there.
     ASSERT_TRUE(Start("http://127.0.0.1:1/never.bin", OutPath(OwnName()), 1));
     std::this_thread::sleep_for(milliseconds(100));
@@ -809,9 +924,13 @@ TEST_F(DownloadTest, RefusedAddressesAndPaths) {
     request.address = Url("normal", "small_5000.bin");
     request.localPath = tooLong;
     EXPECT_FALSE(download.AddTask(request, recorder));
-    request.address = "https://127.0.0.1/x.bin";
     request.localPath = fits;
-    EXPECT_FALSE(download.AddTask(request, recorder));
+    // Plain HTTP only: the other schemes are refused before any thread starts.
+    for (const char* address : {"https://127.0.0.1/x.bin", "ftp://127.0.0.1/x.bin",
+                                "mms://127.0.0.1/x", "rtsp://127.0.0.1/x", "HTTPS://127.0.0.1/x"}) {
+        request.address = address;
+        EXPECT_FALSE(download.AddTask(request, recorder)) << address;
+    }
     request.address = "http://127.0.0.1";
     EXPECT_FALSE(download.AddTask(request, recorder));
     // User information is refused at once: it would be looked up as part of
@@ -828,18 +947,6 @@ TEST_F(DownloadTest, RefusedAddressesAndPaths) {
     EXPECT_TRUE(recorder->succeeded);
     EXPECT_EQ(LocalFileSize(fits), 5000);
     RemoveLocalFile(fits);
-}
-
-TEST_F(DownloadTest, OtherProtocolsSplitButEndWithAnError) {
-    for (const char* address :
-         {"ftp://127.0.0.1/x.bin", "mms://127.0.0.1/x", "rtsp://127.0.0.1/x"}) {
-        SetUp();
-        ASSERT_TRUE(Start(address, OutPath(OwnName()), 1)) << address;
-        ASSERT_TRUE(WaitForEnd()) << address;
-        WaitUntilIdle();
-        EXPECT_FALSE(recorder->succeeded) << address;
-        EXPECT_EQ(recorder->endValue, 0) << address;
-    }
 }
 
 }  // namespace

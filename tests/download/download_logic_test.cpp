@@ -474,10 +474,7 @@ TEST(AutoRename, TakesTheNextFreeNameUpToNinetyNine) {
 }
 
 TEST(TaskDefaults, AsTheProgramStarts) {
-    DownloadRequest r;
-    r.address = "left over";
-    r.speedLimit = 5;
-    SetTaskDefaults(r);
+    const DownloadRequest r;
     EXPECT_EQ(r.address, "");
     EXPECT_EQ(r.localPath, "");
     EXPECT_EQ(r.connections, 1);
@@ -489,6 +486,8 @@ TEST(TaskDefaults, AsTheProgramStarts) {
     EXPECT_EQ(r.receiveBlock, 20480);
     EXPECT_EQ(r.proxy, "");
     EXPECT_EQ(r.referer, "");
+    EXPECT_EQ(r.maxTries, 1000);  // the first attempt and 999 more
+    EXPECT_EQ(r.retryWaitMs, 5000);
 }
 
 TEST(Sha256, KnownDigests) {

@@ -115,9 +115,10 @@ TEST_P(EdgeRows, ExactFileOrNamedFailureInCountedRequests) {
     request.connectTimeoutMs = 5000;
     request.sendTimeoutMs = 5000;
     request.receiveTimeoutMs = 10000;
+    request.retryWaitMs = 200;
+    request.maxTries = 5;
     auto recorder = std::make_shared<EndRecorder>();
     Download download;
-    download.SetRetryPolicy(200, 5);
     const auto began = Clock::now();
     ASSERT_TRUE(download.AddTask(request, recorder)) << address;
     {
@@ -153,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A kept-alive reply 10 bytes short, the next reply sent right after
         // it: its status line must never land in the file.
         EdgeRow{"shortahead_1", "shortahead", "random_1m.bin", 1, kComplete, 5, 3},
+        // 5000 bytes short: the next reply's head and part of its body
+        // where the first reply's last bytes belong.
+        EdgeRow{"shortahead5000_1", "shortahead5000", "random_1m.bin", 1, kComplete, 5, 3},
         // An empty file: 416 with "bytes */0" to the first range.
         EdgeRow{"empty_normal", "normal", "empty", 5, kComplete, 1},
         EdgeRow{"empty_keepalive", "keepalive", "empty", 1, kComplete, 1},

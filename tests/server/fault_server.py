@@ -69,6 +69,9 @@ Modes:
                 with Link lines, in the same packet as the final reply
   leadingzeros  as normal, with every number of Content-Length and
                 Content-Range padded with zeros to 20 digits
+  fixedcut      as normal, but every reply, ranged or not, stops at byte
+                100 000 of the file and the connection closes (a reply that
+                starts there or later sends its header only)
 
 Modes that keep the connection alive (HTTP/1.1 persistent connections,
 pipelined requests answered in order; "Connection: close" only when the
@@ -87,7 +90,14 @@ request asks for it) and send ETag and Last-Modified:
                 503 with Retry-After: 1 and is closed
   statusCODEatN the N-th request for a given file gets status CODE (429 with
                 Retry-After: 1) and a closed connection; the others as
-                keepalive (e.g. status503at3)
+                keepalive (e.g. status503at3); statusCODEatNdate sends
+                Retry-After as an HTTP date a second after its Date line
+  lookupfailatN the N-th request for a given file gets a 302 to the same
+                path on host "-.invalid", a name no resolver finds
+  silentbody    every reply's header, then nothing (until the client goes)
+  noahead       as keepalive, the body in pieces of 16 KiB 2 ms apart; a
+                request that came before the last piece of the reply ahead
+                of it was sent is logged and never answered
   mirrorCODE    every request gets a CODE redirect (301, 302, 303, 307, 308)
                 to /keepalive/<same file>
   rangecut      a Range request gets its 206 header and the connection is
@@ -101,7 +111,8 @@ request asks for it) and send ETag and Last-Modified:
   interimkept   as keepalive, each reply preceded by "100 Continue" (a packet
                 of its own, 10 ms before the rest) and a "103 Early Hints"
   shortahead    the first reply for a given file sends its body but its last
-                10 bytes, then reads and answers the next request at once
+                10 bytes, then reads and answers the next request at once;
+                shortaheadN the same N bytes short
   shiftahead    the first second request on a connection for a given file
                 gets its range 100 bytes later than asked (Content-Range says
                 so)
@@ -128,6 +139,7 @@ The server listens on [::1] at the same port as well where it can.
 import argparse
 import os
 import re
+import select
 import socket
 import socketserver
 import sys
@@ -145,8 +157,10 @@ REASONS = {200: "OK", 206: "Partial Content", 301: "Moved Permanently", 302: "Fo
 KEEP_ALIVE_MODES = {"keepalive", "overrun", "shortidle", "trickle", "stallbody", "limitconn",
                     "rangecut", "changedetag", "changedifrange", "changedlastmod", "interimkept",
                     "shortahead", "shiftahead", "strictrange", "strictrangebare", "chunkedrange",
-                    "etaga", "etagb", "etagbig", "mirroretag", "mirrorsize"}
-STATUS_AT = re.compile(r"status(\d{3})at(\d+)")
+                    "etaga", "etagb", "etagbig", "mirroretag", "mirrorsize", "silentbody", "noahead"}
+STATUS_AT = re.compile(r"status(\d{3})at(\d+)(date)?")
+LOOKUP_FAIL_AT = re.compile(r"lookupfailat(\d+)")
+SHORT_AHEAD = re.compile(r"shortahead(\d*)")
 MIRROR = re.compile(r"mirror(30[12378])")
 LATE = re.compile(r"late(ranges|all)(\d+)")
 FIRST_VERSION = ('"v1"', "Mon, 01 Jan 2024 00:00:00 GMT")
@@ -330,6 +344,8 @@ def serve_file(conn, method, data, headers, mode):
         return
     if mode in ("cut", "cutonce"):
         body = body[: len(body) // 2]
+    if mode == "fixedcut":
+        body = body[: max(0, 100000 - start)]
     send_body(conn, body, mode == "slow")
 
 
@@ -391,7 +407,7 @@ def past_the_end(headers, size):
     return bool(match) and int(match.group(2)) >= size
 
 
-def serve_kept(conn, method, data, headers, mode, name, nth):
+def serve_kept(conn, method, data, headers, mode, name, nth, reader):
     """One reply of a keep-alive mode (the nth request on its connection);
     False when the connection is to end."""
     close = headers.get("connection", "").lower() == "close"
@@ -443,8 +459,9 @@ def serve_kept(conn, method, data, headers, mode, name, nth):
     if mode == "overrun":
         conn.sendall(body + b"\xee" * 4000)
         return False
-    if mode == "shortahead" and count(("shortahead", name)) == 1:
-        conn.sendall(body[:-10])
+    short = SHORT_AHEAD.fullmatch(mode)
+    if short and count((mode, name)) == 1:
+        conn.sendall(body[: -int(short.group(1) or 10)])
         return not close
     if mode == "shortidle" and count(("shortidle", name)) <= 2:
         conn.sendall(body[: len(body) // 2])
@@ -458,20 +475,53 @@ def serve_kept(conn, method, data, headers, mode, name, nth):
     if mode == "stallbody" and later and count(("stallbody", name)) == 1:
         idle(conn)
         return False
+    if mode == "silentbody":
+        idle(conn)
+        return False
+    if mode == "noahead":
+        pieces = [body[offset: offset + 16384] for offset in range(0, len(body), 16384)] or [b""]
+        for piece in pieces[:-1]:
+            conn.sendall(piece)
+            time.sleep(0.002)
+        # What has come before the last piece was sent ahead.
+        ahead = request_waiting(conn, reader)
+        conn.sendall(pieces[-1])
+        if ahead:
+            raw = reader.next()
+            if raw is not None:
+                log_request(raw)
+            idle(conn)
+            return False
+        return not close
     conn.sendall(body)
     return not close
 
 
-def refuse(conn, status, retry_after=True):
+def http_date(seconds):
+    return time.strftime("%a, %d %b %Y %H:%M:%S GMT", time.gmtime(seconds))
+
+
+def refuse(conn, status, retry_after=True, as_date=False):
     head = [("Content-Type", "text/html"), ("Content-Length", str(len(BAD_GATEWAY_BODY)))]
-    if retry_after:
+    if as_date:
+        now = int(time.time())
+        head += [("Date", http_date(now)), ("Retry-After", http_date(now + 1))]
+    elif retry_after:
         head.append(("Retry-After", "1"))
     conn.sendall(reply_head(status, head) + BAD_GATEWAY_BODY)
 
 
 def kept_mode(mode):
     return (mode in KEEP_ALIVE_MODES or STATUS_AT.fullmatch(mode) or MIRROR.fullmatch(mode)
+            or LOOKUP_FAIL_AT.fullmatch(mode) or SHORT_AHEAD.fullmatch(mode)
             or LATE.fullmatch(mode))
+
+
+def request_waiting(conn, reader):
+    """Whether (part of) a next request has come already."""
+    if reader.data:
+        return True
+    return bool(select.select([conn], [], [], 0)[0])
 
 
 class Handler(socketserver.BaseRequestHandler):
@@ -507,7 +557,14 @@ class Handler(socketserver.BaseRequestHandler):
                         return
                 status_at = STATUS_AT.fullmatch(mode)
                 if status_at and count((mode, name)) == int(status_at.group(2)):
-                    refuse(conn, int(status_at.group(1)), status_at.group(1) == "429")
+                    refuse(conn, int(status_at.group(1)), status_at.group(1) == "429",
+                           status_at.group(3) is not None)
+                    return
+                lookup_fail = LOOKUP_FAIL_AT.fullmatch(mode)
+                if lookup_fail and count((mode, name)) == int(lookup_fail.group(1)):
+                    conn.sendall(reply_head(302, [("Location", "http://-.invalid:%d/keepalive/%s"
+                                                   % (self.server.server_address[1], name)),
+                                                  ("Content-Length", "0")]))
                     return
                 if mode in ("mirroretag", "mirrorsize"):
                     other = "etagb" if mode == "mirroretag" else "etagbig"
@@ -526,7 +583,7 @@ class Handler(socketserver.BaseRequestHandler):
                     continue
                 with open(local, "rb") as f:
                     data = f.read()
-                if not serve_kept(conn, method, data, headers, mode, name, nth):
+                if not serve_kept(conn, method, data, headers, mode, name, nth, reader):
                     return
         except OSError:
             pass
@@ -598,7 +655,7 @@ MODES = {"normal", "noranges", "nolength", "redirect", "redirectloop", "bigheade
          "partialfirst", "changed", "redirectcr", "redirectlf", "redirectspace",
          "redirectschemerel", "redirectrelative", "redirectabsolute", "redirecthttps",
          "redirectuserinfo", "junk", "bodyonly", "lfonly", "status2000", "interim100",
-         "interim103", "leadingzeros", "redirectlong", "redirectv6"}
+         "interim103", "leadingzeros", "redirectlong", "redirectv6", "fixedcut"}
 
 
 class Server(socketserver.ThreadingTCPServer):

@@ -117,8 +117,10 @@ TEST_F(LogFile, TheEnvironmentNamesTheFileAndItIsAppendedTo) {
 TEST_F(LogFile, AFileThatCannotBeOpenedIsReportedAndNothingIsWritten) {
     EXPECT_FALSE(LogToFile(TempPath("no-such-folder/x/y.log")));
     Log("fetch", "lost");
-#ifndef _WIN32
-    EXPECT_FALSE(LogListening()) << "no sink listens on this system";
+#ifdef _WIN32
+    EXPECT_TRUE(LogListening()) << "the debugger output is always on";
+#else
+    EXPECT_FALSE(LogListening()) << "no sink takes lines on this system";
 #endif
 }
 

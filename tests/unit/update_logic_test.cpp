@@ -13,6 +13,8 @@
 #include "update/update_texts.h"
 #include "update/version_order.h"
 
+using namespace tavelo;
+
 namespace {
 
 TEST(IsNewerVersion, PlainByteOrderAgainstTheOwnVersion) {

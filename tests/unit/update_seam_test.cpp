@@ -102,7 +102,7 @@ class RoundListener final : public DownloadListener {
 }  // namespace
 
 // The task fails on its own (every connect refused, a few quick retries)
-// while the end of the program begins after a varying delay: the routine
+// while the end of the program begins after a varying delay: the listener
 // either sees the end and says nothing, or reports the failure, whose post
 // reaches the user-interface thread only while the seam is open. The first
 // round's task retries until it is released (it must be silent), the last
@@ -120,11 +120,11 @@ TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
         Round round;
         int postsAtClose = -1;
         Download download;
-        download.SetRetryPolicy(3, onlyReleaseEnds ? 1000000 : 6);
         std::thread ui([&] {
             round.OpenSeam();
             DownloadRequest request;
-            SetTaskDefaults(request);
+            request.retryWaitMs = 3;
+            request.maxTries = onlyReleaseEnds ? 1000000 : 6;
             request.address = address;
             request.localPath = localPath;
             request.connections = 5;
@@ -168,10 +168,10 @@ TEST(UpdateSeam, TheTaskEndAndTheProgramEndMeetFromTwoThreads) {
     }
 }
 
-// The routine reports failed tasks from a thread of its own, as fast as it
+// The listener reports failed tasks from a thread of its own, as fast as it
 // can, while the end of the program closes the seam: each report either
 // reaches the target before it goes or is refused, and after the end has
-// begun the routine says nothing.
+// begun the listener says nothing.
 TEST(UpdateSeam, ReportsFromAnotherThreadNeverReachTheGoneTarget) {
     for (int delayUs : {0, 50, 200, 1000}) {
         SCOPED_TRACE("end after " + std::to_string(delayUs) + " us");

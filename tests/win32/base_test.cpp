@@ -8,6 +8,8 @@
 
 #include "base/unique_file_win32.h"
 
+using namespace tavelo;
+
 namespace {
 
 std::wstring TestFile(const wchar_t* name) {
@@ -39,7 +41,7 @@ TEST(UniqueFile, AFailedOpenIsEmptyAndAHeldFileIsClosedWhenItsOwnerGoes) {
         ASSERT_TRUE(first);
         EXPECT_FALSE(OpenAlone(path)) << "the first owner holds the file";
         UniqueFile moved = std::move(first);
-        EXPECT_FALSE(first);
+        EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): the moved-from owner is empty
         EXPECT_TRUE(moved);
         EXPECT_FALSE(OpenAlone(path)) << "a move hands the file on, still open";
         moved.Reset();

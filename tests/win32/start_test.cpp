@@ -8,6 +8,7 @@
 #include "program_fixture_win32.h"
 
 using namespace forms;
+using namespace tavelo;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "ui/store_mirror.h"
 
 using namespace forms;
+using namespace tavelo;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // window, the progress bar and a failed download.
 #include <windows.h>
 
+#include "../support/log_capture.h"
 #include "../support/loopback_server_win32.h"
 #include "../support/message_box_answerer_win32.h"
 #include "program_fixture_win32.h"
@@ -71,10 +72,13 @@ TEST_F(ProgramTest, ProgressBarStopsAtItsEnd) {
 }
 
 // "是" with the prompt showing: the download fails, the program is as it was
-// and no file is left.
+// and no file is left. The box comes on the user-interface thread, not on
+// the download's.
 void ExpectAFailedUpdate(LoopbackServer& server) {
     const Text target = UpdateLocalPath(ProgramDirectory());
     DeleteFileW(GbkToWide(target).c_str());
+    LogCapture log("failed-update");
+    ASSERT_TRUE(log.Ok());
     MessageBoxAnswerer user(IDOK);
     ASSERT_TRUE(LoadWindow(WindowId::Main, false));
     ASSERT_TRUE(GetVisible(MainWindow::图片框3));
@@ -90,6 +94,7 @@ void ExpectAFailedUpdate(LoopbackServer& server) {
     std::vector<std::wstring> said = user.Texts();
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find(GbkToWide("下载失败")), std::wstring::npos);
+    EXPECT_TRUE(log.LinesWith("thread: ").empty()) << log.LinesWith("thread: ")[0];
     EXPECT_TRUE(FileExists(ProgramDirectory() + "\\" + ProgramFileName()));
 }
 

@@ -1,5 +1,0 @@
-#include "download/download_request.h"
-
-void SetTaskDefaults(DownloadRequest& request) {
-    request = DownloadRequest{};
-}
