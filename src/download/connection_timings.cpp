@@ -8,8 +8,9 @@ void ConnectionTimings::HeaderCame(int64_t tookNs) {
     slowestHeaderNs_ = std::max(slowestHeaderNs_, tookNs);
 }
 
-int64_t ConnectionTimings::HeaderWaitNs(int64_t receiveTimeoutNs) const {
-    const int64_t wait = std::max({kHeaderWaitFloorNs, 3 * slowestHeaderNs_, 8 * roundTripNs_});
+int64_t ConnectionTimings::HeaderWaitNs(int64_t receiveTimeoutNs, int64_t othersSlowestNs) const {
+    const int64_t slowest = std::max(slowestHeaderNs_, othersSlowestNs);
+    const int64_t wait = std::max({kHeaderWaitFloorNs, 3 * slowest, 8 * roundTripNs_});
     return std::min(wait, receiveTimeoutNs);
 }
 

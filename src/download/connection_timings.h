@@ -19,8 +19,10 @@ class ConnectionTimings {
 
     // How long a reply header is awaited before the holder counts as stalled
     // and a request sent ahead as unanswered: three times the slowest header
-    // seen on this connection, at least the floor, at most the receive time-out.
-    int64_t HeaderWaitNs(int64_t receiveTimeoutNs) const;
+    // seen on this connection or, as slow, on another (the server's own
+    // slowness; never a quicker connection's limit), at least the floor, at
+    // most the receive time-out.
+    int64_t HeaderWaitNs(int64_t receiveTimeoutNs, int64_t othersSlowestNs = 0) const;
     // Silence inside a body before the rest is asked for again: eight own
     // round trips, at least the floor, at most the receive time-out.
     int64_t BodySilenceNs(int64_t receiveTimeoutNs) const;

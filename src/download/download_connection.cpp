@@ -125,15 +125,20 @@ class Course {
     // A reply header came this long after its request on an idle socket.
     void Timed(int64_t tookNs) {
         timings_.HeaderCame(tookNs);
+        int64_t slowest = task_.slowestHeaderNs;
+        while (tookNs > slowest && !task_.slowestHeaderNs.compare_exchange_weak(slowest, tookNs)) {
+        }
         stallNs_ = std::max(stallNs_, timings_.BodySilenceNs(ReceiveTimeoutNs(task_)));
+    }
+    int64_t HeaderWaitNs() const {
+        return timings_.HeaderWaitNs(ReceiveTimeoutNs(task_), task_.slowestHeaderNs);
     }
     // The part's holder awaits a reply header: it may be silent as long as
     // its own server showed it needs before anybody races it.
     void AwaitingHeader() {
         std::lock_guard lock(task_.partsMutex);
         if (connection_.part < 0) return;
-        task_.parts[connection_.part].silentAfterNs =
-            timings_.HeaderWaitNs(ReceiveTimeoutNs(task_));
+        task_.parts[connection_.part].silentAfterNs = HeaderWaitNs();
     }
     // A reply header came: a sign of life, and the body's silence limit
     // from now on (a free connection takes over after half of it). The
@@ -343,8 +348,7 @@ Step Course::AwaitReply() {
     // request is not taken for one that ignores the requests sent ahead.
     const bool ahead = reused && !wire_.redirected;
     const int wait =
-        ahead ? static_cast<int>(timings_.HeaderWaitNs(ReceiveTimeoutNs(task_)) / 1'000'000)
-              : task_.request.receiveTimeoutMs;
+        ahead ? static_cast<int>(HeaderWaitNs() / 1'000'000) : task_.request.receiveTimeoutMs;
     const bool timed = wire_.timing;
     const int64_t sentNs = wire_.sentNs;
     AwaitingHeader();

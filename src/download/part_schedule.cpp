@@ -8,8 +8,13 @@ namespace {
 constexpr int64_t kWindowNs = 50'000'000;
 constexpr int64_t kWindowBytes = int64_t{256} * 1024;
 constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
-// A cut into asked bytes only pays when the holder is this much slower.
-constexpr double kRaceSlower = 4.0;
+// A cut into asked bytes only pays when the holder is this much slower: a
+// working connection's rate swings by a few times on a lossy path, and each
+// race costs what the holder's server has sent on.
+constexpr double kRaceSlower = 8.0;
+// A range already raced is raced again only for a holder that alone would
+// take longer than this over its rest: a trickle, not a slow path.
+constexpr double kRaceAgainAfterSeconds = 30.0;
 constexpr double kRaceGainAtLeast = 0.2;  // seconds
 // What a raced holder's server has sent on past the cut by the time the
 // holder drops its socket: its socket buffers and the bytes under way. A
@@ -81,7 +86,8 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         // a rest): its whole rest is raced.
         const double alone = static_cast<double>(remaining) / holder;
         const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
-        if (p.raced || holder * kRaceSlower >= taker || alone - instead <= kRaceGainAtLeast)
+        if ((p.raced && alone < kRaceAgainAfterSeconds) || holder * kRaceSlower >= taker ||
+            alone - instead <= kRaceGainAtLeast)
             return {};
         cut.at = p.position;
         cut.gain = alone - instead;
@@ -100,7 +106,7 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         const double wasted = std::min(static_cast<double>(asked - cut.at), kRaceWasteBytes);
         const bool slow =
             holder * kRaceSlower < taker && cut.gain > std::max(kRaceGainAtLeast, wasted / taker);
-        if (slow && !p.raced) {
+        if (slow && (!p.raced || alone > kRaceAgainAfterSeconds)) {
             cut.race = true;
             cut.once = true;
         } else if (p.holderCloses) {

@@ -36,7 +36,8 @@ struct Taken {
 // has asked for unless the holder is stalled or far slower than the others
 // and the time won outweighs the bytes that come twice (then it races it).
 // A range is raced once at most: the raced part and the racer's piece are
-// never raced again. The new piece is appended, so held indices stay valid;
+// not raced again, but for a holder that trickles. The new piece is
+// appended, so held indices stay valid;
 // the returned part is marked held.
 Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
 

@@ -608,8 +608,8 @@ TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
     };
     const Case cases[] = {
         // Every range but the first 0.7 s or 1.5 s late.
-        {"lateranges700", 5, 8, milliseconds(4000)},
-        {"lateranges1500", 5, 8, milliseconds(5000)},
+        {"lateranges700", 5, 10, milliseconds(4000)},
+        {"lateranges1500", 5, 10, milliseconds(5000)},
         // Every header 1.5 s late, the first too: the request sent ahead is
         // awaited, not given up after a limit from before any reply.
         {"lateall1500", 1, 2, milliseconds(3600)},

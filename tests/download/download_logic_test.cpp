@@ -432,6 +432,15 @@ TEST(PartSchedule, RacesARangeOnceOnTheHoldersOwnSilence) {
         parts[2].askedEnd = parts[2].end;
         parts[2].lastByteNs = lateHeader;
         EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
+        // Once its bytes come, a racer ten times slower than the others is
+        // still not raced again, but one that turns to a trickle is, rather
+        // than waited on for minutes.
+        parts[2].position += 1000;
+        parts[2].lastByteNs = view.nowNs;
+        parts[2].rate = 1e6;
+        EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
+        parts[2].rate = 200;
+        EXPECT_EQ(TakePart(parts, view).part, 3) << c.what;
     }
     // A reply that ends its connection anyway is still shared by cuts, as
     // often as the rates say.
