@@ -145,6 +145,7 @@ class Course {
     // caller holds the parts' lock.
     void HeaderArrived(FilePart& part) const {
         part.lastByteNs = NowNs();
+        part.replyStartNs = part.lastByteNs;
         part.silentAfterNs = stallNs_ / 2;
     }
 

@@ -15,6 +15,8 @@ constexpr double kRaceSlower = 8.0;
 // A range already raced is raced again only for a holder that alone would
 // take longer than this over its rest: a trickle, not a slow path.
 constexpr double kRaceAgainAfterSeconds = 30.0;
+// A reply's rate tells a trickle only after this long.
+constexpr int64_t kTrickleSeenAfterNs = 1'000'000'000;
 constexpr double kRaceGainAtLeast = 0.2;  // seconds
 // What a raced holder's server has sent on past the cut by the time the
 // holder drops its socket: its socket buffers and the bytes under way. A
@@ -53,6 +55,11 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     double holder = stalled ? 0 : p.rate;
     double taker = OthersRate(parts, index);
     if (taker <= 0) taker = holder;
+    // A raced range's holder that trickles, measured over a while.
+    const auto trickles = [&](double alone) {
+        return alone > kRaceAgainAfterSeconds && p.replyStartNs != 0 &&
+               view.nowNs - p.replyStartNs >= kTrickleSeenAfterNs;
+    };
     Cut cut{index};
     if (stalled) {
         // A silent holder gives up all it has left, whatever the rates.
@@ -86,7 +93,7 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         // a rest): its whole rest is raced.
         const double alone = static_cast<double>(remaining) / holder;
         const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
-        if ((p.raced && alone < kRaceAgainAfterSeconds) || holder * kRaceSlower >= taker ||
+        if ((p.raced && !trickles(alone)) || holder * kRaceSlower >= taker ||
             alone - instead <= kRaceGainAtLeast)
             return {};
         cut.at = p.position;
@@ -106,7 +113,7 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         const double wasted = std::min(static_cast<double>(asked - cut.at), kRaceWasteBytes);
         const bool slow =
             holder * kRaceSlower < taker && cut.gain > std::max(kRaceGainAtLeast, wasted / taker);
-        if (slow && (!p.raced || alone > kRaceAgainAfterSeconds)) {
+        if (slow && (!p.raced || trickles(alone))) {
             cut.race = true;
             cut.once = true;
         } else if (p.holderCloses) {

@@ -618,9 +618,10 @@ TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
     for (const Case& c : cases) {
         SetUp();
         request.receiveTimeoutMs = 20000;
-        // A name per row, so that each row counts its own requests.
+        // A name per row and run, so that each counts its own requests.
         const std::string served =
-            OwnName("_" + std::string(c.mode) + "_" + std::to_string(c.connections) + ".bin");
+            OwnName("_" + std::string(c.mode) + "_" + std::to_string(c.connections) + "_" +
+                    std::to_string(Clock::now().time_since_epoch().count()) + ".bin");
         std::ofstream(ServedFile(served), std::ios::binary)
             << ReadFile(ServedFile("random_1m.bin"));
         const std::string local = OutPath(OwnName());

@@ -440,6 +440,9 @@ TEST(PartSchedule, RacesARangeOnceOnTheHoldersOwnSilence) {
         parts[2].rate = 1e6;
         EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
         parts[2].rate = 200;
+        parts[2].replyStartNs = view.nowNs - 500'000'000;  // too soon to tell
+        EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
+        parts[2].replyStartNs = view.nowNs - 1'500'000'000;
         EXPECT_EQ(TakePart(parts, view).part, 3) << c.what;
     }
     // A reply that ends its connection anyway is still shared by cuts, as
