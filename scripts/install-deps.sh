@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   wine wine32:i386 wine64 xvfb xauth xdotool imagemagick x11-utils
   g++-mingw-w64-i686 cmake make g++ googletest python3 curl
-  fonts-wqy-microhei procps ca-certificates nginx-light locales chromium
+  fonts-wqy-microhei fonts-wine procps ca-certificates nginx-light locales chromium
   clang libclang-rt-14-dev clang-tidy tinyproxy
   aria2 axel vde2 nftables iproute2 nodejs
 )

@@ -22,6 +22,18 @@ running_pid() {
   echo "$pid"
 }
 
+# True when nothing listens on 127.0.0.1:port (nginx binds with SO_REUSEADDR
+# too, so a connection that is closing does not count).
+port_free() {
+  python3 -c 'import socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    s.bind(("127.0.0.1", int(sys.argv[1])))
+except OSError:
+    sys.exit(1)' "$1"
+}
+
 write_config() {
   mkdir -p "$state/temp"
   local user_line=""
@@ -73,6 +85,12 @@ start() {
   fi
   command -v nginx >/dev/null || PATH="$PATH:/usr/sbin"
   command -v nginx >/dev/null || { echo "nginx is not installed (package nginx-light)" >&2; return 1; }
+  if ! port_free "$port"; then
+    echo "port $port on 127.0.0.1 is taken by another program." >&2
+    echo "Choose another with TAVELO_SERVICE_PORT, e.g. TAVELO_SERVICE_PORT=$((port + 1)) scripts/run.sh" >&2
+    echo "(scripts/run.sh then builds Tavelo.exe for that port)." >&2
+    return 1
+  fi
   write_config
   nginx -p "$state/" -e "$state/error.log" -c "$state/nginx.conf" -t -q ||
     { echo "nginx refused the config $state/nginx.conf" >&2; return 1; }

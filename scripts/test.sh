@@ -2,15 +2,39 @@
 # Installs what is missing, builds, and runs every test: native, under the
 # sanitizers, the Windows tests under Wine and the end-to-end tests.
 # Ends with one summary line "N passed, N failed"; exits non-zero on any failure.
+# At its end it stops the X displays and wineservers it started (--keep leaves
+# them for the next run; scripts/run.sh --stop or winenv_down end them later).
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
+
+usage() {
+  cat <<'USAGE'
+Usage: scripts/test.sh [--keep]
+Installs what is missing, builds every build, runs every suite and ends with
+"N passed, N failed".
+  --keep   leave the Xvfb displays and wineservers it started running, so that
+           the next run starts faster
+  --help   this text
+USAGE
+}
+keep=0
+for arg in "$@"; do
+  case "$arg" in
+    --keep) keep=1 ;;
+    --help|-h) usage; exit 0 ;;
+    *) echo "scripts/test.sh: unknown argument: $arg" >&2; usage >&2; exit 2 ;;
+  esac
+done
 
 "$repo/scripts/install-deps.sh" || exit 1
 "$repo/scripts/build.sh" || exit 1
 
 # shellcheck source=winenv.sh
 source "$repo/scripts/winenv.sh"
+# What ran before this command is left running at its end.
+mapfile -t running_before < <(winenv_alive)
+[ "$keep" -eq 1 ] || trap 'winenv_down "${running_before[@]}"' EXIT
 winenv_up 1920x1080 || { echo "could not prepare the Wine environment" >&2; exit 1; }
 
 passed=0
@@ -83,6 +107,8 @@ run_script() {
 run_script fuzz "$repo/scripts/fuzz.sh" "${TAVELO_FUZZ_SECONDS:-30}"
 # clang-tidy over the native build, one result per file.
 run_script tidy "$repo/scripts/tidy.sh"
+# Every include of src/ against the floors of the code.
+run_script includes "$repo/scripts/check-includes.sh"
 
 echo
 if [ ${#suites_failed[@]} -ne 0 ]; then

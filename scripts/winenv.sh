@@ -1,9 +1,11 @@
 # Wine test environment shared by the tests, the benchmarks and the run command.
 # Source it, then call: winenv_up [WIDTHxHEIGHT]   (default 1920x1080)
 #
-# Each screen size gets its own prefix, Xvfb display and warm wineserver under
-# $TAVELO_WINE_ROOT, so placement tests can choose their screen. A warm machine
-# repeats no slow step. winenv_down stops the wineservers and displays.
+# Each screen size (and DPI, TAVELO_WINE_DPI) gets its own prefix, Xvfb display
+# and warm wineserver under $TAVELO_WINE_ROOT, so placement tests can choose
+# their screen. A warm machine repeats no slow step. winenv_down stops the
+# wineservers and displays;
+# winenv_alive lists those that run.
 
 TAVELO_REPO=${TAVELO_REPO:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 TAVELO_WINE_ROOT=${TAVELO_WINE_ROOT:-$TAVELO_REPO/build/wine}
@@ -37,9 +39,20 @@ winenv_fonts() {
     done
 }
 
+# Wine's Marlett (package fonts-wine) draws the caption buttons' glyphs: ×
+# rather than "r". This Wine does not load it from its data folder; from the
+# prefix's Fonts it does. (Wine's Tahoma stays out: it has no Chinese glyphs,
+# and captions in it would show boxes.)
+winenv_wine_fonts() {
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+    [ -f /usr/share/wine/fonts/marlett.ttf ] || return 1
+    mkdir -p "$fonts" && cp -f /usr/share/wine/fonts/marlett.ttf "$fonts/"
+}
+
+# The first display number from n on that no X server holds.
 winenv_free_display() {
     local n
-    for n in $(seq 91 199); do
+    for n in $(seq "${1:-91}" 199); do
         if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
             echo "$n"
             return 0
@@ -48,38 +61,90 @@ winenv_free_display() {
     return 1
 }
 
+# Live: the recorded Xvfb still runs and answers.
+winenv_display_alive() {
+    local dir=$1 n pid
+    [ -f "$dir/display" ] || return 1
+    read -r n pid <"$dir/display"
+    kill -0 "$pid" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1
+}
+
 winenv_display_up() {
-    local size=$1 dir=$2 n pid
-    if [ -f "$dir/display" ]; then
+    local size=$1 dir=$2 n pid from=91 i
+    if winenv_display_alive "$dir"; then
         read -r n pid <"$dir/display"
-        if kill -0 "$pid" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-            export DISPLAY=":$n"
-            return 0
-        fi
+        export DISPLAY=":$n"
+        return 0
     fi
-    n=$(winenv_free_display) || { echo "winenv: no free X display" >&2; return 1; }
-    # The display outlives the caller: it must not keep the caller's other
-    # descriptors (a pipe, or a lock the caller holds) open.
-    setsid Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -ac </dev/null >"$dir/xvfb.log" 2>&1 \
-        3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &
-    pid=$!
-    local i
-    for i in $(seq 1 100); do
-        xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+    # Another checkout may take the same free number at the same moment: the
+    # display is ours once the X lock names our Xvfb; otherwise try the next.
+    while n=$(winenv_free_display "$from"); do
+        # The display outlives the caller: it must not keep the caller's other
+        # descriptors (a pipe, or a lock the caller holds) open.
+        setsid Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -ac </dev/null >"$dir/xvfb.log" 2>&1 \
+            3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- &
+        pid=$!
+        for i in $(seq 1 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            if [ "$(tr -d ' ' 2>/dev/null <"/tmp/.X$n-lock")" = "$pid" ] &&
+                xdpyinfo -display ":$n" >/dev/null 2>&1; then
+                echo "$n $pid" >"$dir/display"
+                export DISPLAY=":$n"
+                return 0
+            fi
+            sleep 0.05
+        done
+        kill "$pid" 2>/dev/null
+        from=$((n + 1))
+    done
+    echo "winenv: no free X display" >&2
+    return 1
+}
+
+# The wineserver of a prefix: Wine runs it in a folder named after the
+# prefix's device and inode (server-DEV-INODE, in hex).
+winenv_server_pid() {
+    local prefix=$1 dev ino name p
+    [ -d "$prefix" ] || return 1
+    read -r dev ino < <(stat -c '%d %i' "$prefix")
+    name=$(printf 'server-%x-%x' "$dev" "$ino")
+    for p in /proc/[0-9]*; do
+        [[ "$(cat "$p/comm" 2>/dev/null)" == wineserver* ]] || continue
+        [ "$(basename "$(readlink "$p/cwd" 2>/dev/null)")" = "$name" ] || continue
+        echo "${p#/proc/}"
+        return 0
+    done
+    return 1
+}
+
+# A wineserver owns the sockets of every Wine process it serves: one started
+# in another network namespace (a container, unshare -n, CI) would carry our
+# tests' connections through that namespace's network. Such a one is ended.
+winenv_own_namespace_server() {
+    local pid _
+    pid=$(winenv_server_pid "$WINEPREFIX") || return 0
+    [ "$(readlink "/proc/$pid/ns/net" 2>/dev/null)" = "$(readlink /proc/self/ns/net)" ] && return 0
+    echo "winenv: ending the wineserver of $WINEPREFIX (pid $pid) from another network namespace" >&2
+    wineserver -k 2>/dev/null
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || return 0
         sleep 0.05
     done
-    echo "$n $pid" >"$dir/display"
-    export DISPLAY=":$n"
+    kill -9 "$pid" 2>/dev/null
+    return 0
 }
 
 winenv_up() {
     local size=${1:-1920x1080}
     local dir="$TAVELO_WINE_ROOT/$size"
+    # TAVELO_WINE_DPI=144 gives an environment of that screen DPI of its own.
+    [ -n "${TAVELO_WINE_DPI:-}" ] && dir="$dir-${TAVELO_WINE_DPI}dpi"
     mkdir -p "$dir"
     winenv_locale
     export WINEARCH=win32 WINEPREFIX="$dir/prefix" WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d"
     winenv_display_up "$size" "$dir" || return 1
+    winenv_own_namespace_server
     if [ ! -f "$WINEPREFIX/.tavelo-ready" ]; then
         rm -rf "$WINEPREFIX"
         # Marked ready only once every step worked: a half-made prefix is made
@@ -99,6 +164,13 @@ winenv_up() {
     if [ ! -f "$WINEPREFIX/.tavelo-fonts" ]; then
         winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"
     fi
+    if [ ! -f "$WINEPREFIX/.tavelo-wine-fonts" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+        winenv_wine_fonts && touch "$WINEPREFIX/.tavelo-wine-fonts"
+    fi
+    if [ -n "${TAVELO_WINE_DPI:-}" ] && [ ! -f "$WINEPREFIX/.tavelo-dpi" ]; then
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TAVELO_WINE_DPI" /f \
+            >/dev/null 2>&1 && touch "$WINEPREFIX/.tavelo-dpi"
+    fi
     if [ ! -f "$WINEPREFIX/.tavelo-nocrashdialog" ]; then
         # A crashing test ends at once instead of waiting on a dialog.
         wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
@@ -111,14 +183,38 @@ winenv_up() {
     wine cmd /c exit </dev/null >/dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- || true
 }
 
-winenv_down() {
-    local d
+# What runs of the Wine environments: "SIZE/display" and "SIZE/server" lines.
+winenv_alive() {
+    local d size
     for d in "$TAVELO_WINE_ROOT"/*/; do
-        [ -d "$d/prefix" ] && WINEPREFIX="$d/prefix" wineserver -k 2>/dev/null
-        if [ -f "$d/display" ]; then
-            local n pid
+        size=$(basename "$d")
+        winenv_display_alive "$d" && echo "$size/display"
+        winenv_server_pid "$d/prefix" >/dev/null && echo "$size/server"
+    done
+    return 0
+}
+
+# Stops the wineservers and displays, all but those named in KEEP ("SIZE/display",
+# "SIZE/server"), and waits until they are gone.
+# Usage: winenv_down [KEEP...]
+winenv_down() {
+    local d size keep=" $* " pid n _
+    for d in "$TAVELO_WINE_ROOT"/*/; do
+        size=$(basename "$d")
+        if [[ "$keep" != *" $size/server "* ]] && pid=$(winenv_server_pid "$d/prefix"); then
+            WINEPREFIX="$d/prefix" wineserver -k 2>/dev/null
+            for _ in $(seq 1 100); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.05
+            done
+        fi
+        if [[ "$keep" != *" $size/display "* ]] && [ -f "$d/display" ]; then
             read -r n pid <"$d/display"
-            kill "$pid" 2>/dev/null
+            [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ] && kill "$pid" 2>/dev/null
+            for _ in $(seq 1 100); do
+                kill -0 "$pid" 2>/dev/null || break
+                sleep 0.05
+            done
             rm -f "$d/display"
         fi
     done

@@ -14,6 +14,7 @@
 
 #include "../../tests/support/loopback_server_win32.h"
 #include "app/program_main.h"
+#include "app/service_host.h"
 #include "app/spanning_handlers.h"
 #include "bench_timing_win32.h"
 #include "generated_catalogue.h"
@@ -22,7 +23,9 @@
 #include "catalogue/text_between.h"
 #include "catalogue/tree_build.h"
 #include "net/remote_text_win32.h"
+#include "net/service_address.h"
 #include "player/play_action.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -113,7 +116,7 @@ void LookupSteps(LookupTimes& t) {
     t.play.push_back(TimeMs([&] {
         SetVisible(MainWindow::图片框4, false);
         SetText(MainWindow::编辑框1, link);
-        PlayLink(link);
+        PlayLink(ServiceHost(), link);
     }));
     t.total.push_back(NowMs() - begin);
 }
@@ -138,103 +141,125 @@ bool Fail(const char* what) {
     return false;
 }
 
-bool Run(int runs) {
-    const Catalogue c = MakeCatalogue();
-    const int itemCount = kCategories * (kEntriesPerCategory + 1);
-    const int chosenIndex = itemCount - 1;  // the last entry: its record comes last
-    const std::string& chosenName = c.names.back();
-    const std::string expectedLink = TextBetween(c.links, chosenName, "[结束]", 0, false);
+// What one run measured.
+struct Results {
+    std::vector<double> whole, fetches, lookup;
+    AfterFetchTimes after;
+    LookupTimes steps;
+    Memory beforeLoad, afterLoad, afterRuns;
+};
 
-    LoopbackServer server;
-    if (!server.Start(kPort)) return Fail("the loopback port is taken");
+void ServeCatalogue(LoopbackServer& server, const Catalogue& c) {
     server.Serve("/gx.txt", {200, "1.9"});
     server.Serve("/zaixian.txt", {200, c.categories});
     server.Serve("/zaixian1.txt", {200, c.entries});
     server.Serve("/liebiao.txt", {200, c.links});
     server.Serve("/index1.php", {200, "<html><body>player</body></html>", "text/html"});
+}
 
-    HandlerTable handlers = ProgramHandlers();
-    gListWindowCreated = handlers[static_cast<size_t>(HandlerId::ListWindowCreated)];
-    handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
-    if (!PrepareRuntime(handlers, TAVELO_SERVICE_HOST)) return Fail("PrepareRuntime");
-    SetExitHook(OnProgramExit);
-    const Memory beforeLoad = ProcessMemory();
-    if (!LoadWindow(WindowId::Main, false)) return Fail("LoadWindow");
-    Settle(500);
-    const ControlRef tree = ListWindow::树型框1;
-    if (TreeCount(tree) != itemCount) return Fail("tree item count after the first load");
-    const Memory afterLoad = ProcessMemory();
+void PrintMemory(const char* when, const Memory& m) {
+    std::printf("%-44s %10.1f MiB pagefile %8.1f MiB working set (peak %.1f)\n", when,
+                m.pagefileMiB, m.workingSetMiB, m.peakWorkingSetMiB);
+}
 
-    std::vector<double> whole, fetches;
-    for (int i = 0; i < runs; ++i) {
-        whole.push_back(TimeMs(LoadCatalogue));
-        if (TreeCount(tree) != itemCount) return Fail("tree item count after LoadCatalogue");
-        Settle(50);
-    }
-    for (int i = 0; i < runs; ++i) {
-        fetches.push_back(TimeMs([] {
-            FetchRemoteText(ServiceAddress("/zaixian.txt"));
-            FetchRemoteText(ServiceAddress("/zaixian1.txt"));
-            FetchRemoteText(ServiceAddress("/liebiao.txt"));
-        }));
-    }
-    AfterFetchTimes after;
-    for (int i = 0; i < runs; ++i) {
-        AfterFetches(c, after);
-        if (TreeCount(tree) != itemCount) return Fail("tree item count after the replay");
-        Settle(50);
-    }
-    const Memory afterRuns = ProcessMemory();
-
-    std::vector<double> lookup;
-    LookupTimes steps;
-    TreeSelect(tree, chosenIndex);
-    if (TreeSelection(tree) != chosenIndex) return Fail("TreeSelect");
-    for (int i = 0; i < runs; ++i) {
-        SetText(ListWindow::编辑框4, "");
-        lookup.push_back(TimeMs(EntryDoubleClicked));
-        if (GetText(ListWindow::编辑框4) != expectedLink) return Fail("the link looked up");
-        Settle(50);
-    }
-    for (int i = 0; i < runs; ++i) {
-        LookupSteps(steps);
-        Settle(50);
-    }
-
+void PrintResults(const Catalogue& c, int runs, const Results& r) {
     std::printf("catalogue: %d categories, %d entries, link file %zu bytes, %d runs\n", kCategories,
                 kCategories * kEntriesPerCategory, c.links.size(), runs);
     PrintHeader();
     PrintRow("LoadCatalogue, first (inside ListWindow load)", {gFirstLoad}, "ms");
-    PrintRow("LoadCatalogue, whole", whole, "ms");
-    PrintRow("  the three fetches alone", fetches, "ms");
-    PrintRow("  after the fetches (same steps)", after.total, "ms");
-    PrintRow("    write the three boxes", after.writeBoxes, "ms");
-    PrintRow("      categories (1.6 KB, 200 lines)", after.writeCategories, "ms");
-    PrintRow("      entries (0.4 MB, 20 200 lines)", after.writeEntries, "ms");
-    PrintRow("      links (2 MB, 20 000 lines)", after.writeLinks, "ms");
-    PrintRow("    clear the tree", after.clear, "ms");
-    PrintRow("    read the entry and category boxes", after.readBoxes, "ms");
-    PrintRow("    build (portable)", after.build, "ms");
-    PrintRow("    add 20 200 items", after.addItems, "ms");
-    PrintRow("    expand, redraw", after.expandAndRedraw, "ms");
-    PrintRow("EntryDoubleClicked, the last entry", lookup, "ms");
-    PrintRow("  same steps, whole", steps.total, "ms");
-    PrintRow("    tree selection", steps.selection, "ms");
-    PrintRow("    item text", steps.itemText, "ms");
-    PrintRow("    read the link box (2 MB)", steps.readLinkBox, "ms");
-    PrintRow("    TextBetween", steps.between, "ms");
-    PrintRow("    write and read the chosen-link box", steps.chosenBox, "ms");
-    PrintRow("    PlayLink and the main link box", steps.play, "ms");
-    std::printf("%-44s %10.1f MiB pagefile %8.1f MiB working set (peak %.1f)\n",
-                "memory before LoadWindow", beforeLoad.pagefileMiB, beforeLoad.workingSetMiB,
-                beforeLoad.peakWorkingSetMiB);
-    std::printf("%-44s %10.1f MiB pagefile %8.1f MiB working set (peak %.1f)\n",
-                "memory after the first build", afterLoad.pagefileMiB, afterLoad.workingSetMiB,
-                afterLoad.peakWorkingSetMiB);
-    std::printf("%-44s %10.1f MiB pagefile %8.1f MiB working set (peak %.1f)\n",
-                "memory after all rebuilds", afterRuns.pagefileMiB, afterRuns.workingSetMiB,
-                afterRuns.peakWorkingSetMiB);
+    PrintRow("LoadCatalogue, whole", r.whole, "ms");
+    PrintRow("  the three fetches alone", r.fetches, "ms");
+    PrintRow("  after the fetches (same steps)", r.after.total, "ms");
+    PrintRow("    write the three boxes", r.after.writeBoxes, "ms");
+    PrintRow("      categories (1.6 KB, 200 lines)", r.after.writeCategories, "ms");
+    PrintRow("      entries (0.4 MB, 20 200 lines)", r.after.writeEntries, "ms");
+    PrintRow("      links (2 MB, 20 000 lines)", r.after.writeLinks, "ms");
+    PrintRow("    clear the tree", r.after.clear, "ms");
+    PrintRow("    read the entry and category boxes", r.after.readBoxes, "ms");
+    PrintRow("    build (portable)", r.after.build, "ms");
+    PrintRow("    add 20 200 items", r.after.addItems, "ms");
+    PrintRow("    expand, redraw", r.after.expandAndRedraw, "ms");
+    PrintRow("EntryDoubleClicked, the last entry", r.lookup, "ms");
+    PrintRow("  same steps, whole", r.steps.total, "ms");
+    PrintRow("    tree selection", r.steps.selection, "ms");
+    PrintRow("    item text", r.steps.itemText, "ms");
+    PrintRow("    read the link box (2 MB)", r.steps.readLinkBox, "ms");
+    PrintRow("    TextBetween", r.steps.between, "ms");
+    PrintRow("    write and read the chosen-link box", r.steps.chosenBox, "ms");
+    PrintRow("    PlayLink and the main link box", r.steps.play, "ms");
+    PrintMemory("memory before LoadWindow", r.beforeLoad);
+    PrintMemory("memory after the first build", r.afterLoad);
+    PrintMemory("memory after all rebuilds", r.afterRuns);
     std::fflush(stdout);
+}
+
+// The tree's rebuilds: whole, the fetches alone, the steps after them.
+bool TimeRebuilds(const Catalogue& c, int runs, int itemCount, Results& r) {
+    const ControlRef tree = ListWindow::树型框1;
+    for (int i = 0; i < runs; ++i) {
+        r.whole.push_back(TimeMs([] { LoadCatalogue(ServiceHost()); }));
+        if (TreeCount(tree) != itemCount) return Fail("tree item count after LoadCatalogue");
+        Settle(50);
+    }
+    for (int i = 0; i < runs; ++i) {
+        r.fetches.push_back(TimeMs([] {
+            FetchRemoteText(ServiceAddress(ServiceHost(), "/zaixian.txt"));
+            FetchRemoteText(ServiceAddress(ServiceHost(), "/zaixian1.txt"));
+            FetchRemoteText(ServiceAddress(ServiceHost(), "/liebiao.txt"));
+        }));
+    }
+    for (int i = 0; i < runs; ++i) {
+        AfterFetches(c, r.after);
+        if (TreeCount(tree) != itemCount) return Fail("tree item count after the replay");
+        Settle(50);
+    }
+    return true;
+}
+
+// The double-click of the last entry, whole and step by step.
+bool TimeLookups(const Catalogue& c, int runs, int chosenIndex, Results& r) {
+    const ControlRef tree = ListWindow::树型框1;
+    const std::string expectedLink = TextBetween(c.links, c.names.back(), "[结束]", 0, false);
+    TreeSelect(tree, chosenIndex);
+    if (TreeSelection(tree) != chosenIndex) return Fail("TreeSelect");
+    for (int i = 0; i < runs; ++i) {
+        SetText(ListWindow::编辑框4, "");
+        r.lookup.push_back(TimeMs(EntryDoubleClicked));
+        if (GetText(ListWindow::编辑框4) != expectedLink) return Fail("the link looked up");
+        Settle(50);
+    }
+    for (int i = 0; i < runs; ++i) {
+        LookupSteps(r.steps);
+        Settle(50);
+    }
+    return true;
+}
+
+bool Run(int runs) {
+    const Catalogue c = MakeCatalogue();
+    const int itemCount = kCategories * (kEntriesPerCategory + 1);
+    const int chosenIndex = itemCount - 1;  // the last entry: its record comes last
+
+    LoopbackServer server;
+    if (!server.Start(kPort)) return Fail("the loopback port is taken");
+    ServeCatalogue(server, c);
+
+    HandlerTable handlers = ProgramHandlers();
+    gListWindowCreated = handlers[static_cast<size_t>(HandlerId::ListWindowCreated)];
+    handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
+    if (!PrepareProgram(handlers, TAVELO_SERVICE_HOST)) return Fail("PrepareProgram");
+    SetExitHook(OnProgramExit);
+    Results r;
+    r.beforeLoad = ProcessMemory();
+    if (!LoadWindow(MainWindow::Self, false)) return Fail("LoadWindow");
+    Settle(500);
+    if (TreeCount(ListWindow::树型框1) != itemCount)
+        return Fail("tree item count after the first load");
+    r.afterLoad = ProcessMemory();
+    if (!TimeRebuilds(c, runs, itemCount, r)) return false;
+    r.afterRuns = ProcessMemory();
+    if (!TimeLookups(c, runs, chosenIndex, r)) return false;
+    PrintResults(c, runs, r);
     server.Stop();
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include "app/program_main.h"
 #include "bench_timing_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -56,9 +57,9 @@ void Settle(int ms) {
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
     if (runs < 1) runs = 1;
-    if (!PrepareRuntime(ProgramHandlers(), TAVELO_SERVICE_HOST)) return 1;
+    if (!PrepareProgram(ProgramHandlers(), TAVELO_SERVICE_HOST)) return 1;
     SetExitHook(OnProgramExit);
-    if (!LoadWindow(WindowId::Main, false)) return 1;
+    if (!LoadWindow(MainWindow::Self, false)) return 1;
     Settle(1500);
 
     // The counters are checked on a known load first: 200 ms of spinning

@@ -1,5 +1,5 @@
 // Start-up, phase by phase, in-process: the program's own start sequence
-// (PrepareRuntime, the exit hook, LoadWindow of MainWindow) with the created
+// (PrepareProgram, the exit hook, LoadWindow of MainWindow) with the created
 // handlers of both windows timed from inside. One start per process, so run
 // it several times; each run prints "phase<TAB>ms" lines.
 #include <windows.h>
@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "app/program_main.h"
+#include "app/service_host.h"
 #include "bench_timing_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 #include "update/version_check.h"
 
@@ -23,10 +25,10 @@ HandlerRoutine gListWindowCreated = nullptr;
 // The steps of MainWindowCreated, each followed by a time mark.
 void TimedMainWindowCreated(const EventArgs&) {
     gMainCreatedBegin = NowMs();
-    CheckForUpdate();
+    CheckForUpdate(ServiceHost());
     gVersionChecked = NowMs();
     DeleteFileW(L"gx.tmp");
-    LoadWindow(WindowId::List, false);
+    LoadWindow(ListWindow::Self, false);
     gListLoaded = NowMs();
     SetLeft(MainWindow::Self, GetSystemMetrics(SM_CXSCREEN) - GetWidth(MainWindow::Self) - 20);
     gMainCreatedEnd = NowMs();
@@ -60,15 +62,15 @@ int main() {
     handlers[static_cast<size_t>(HandlerId::MainWindowCreated)] = TimedMainWindowCreated;
     handlers[static_cast<size_t>(HandlerId::ListWindowCreated)] = TimedListWindowCreated;
 
-    if (!PrepareRuntime(handlers, TAVELO_SERVICE_HOST)) return 1;
+    if (!PrepareProgram(handlers, TAVELO_SERVICE_HOST)) return 1;
     const double prepared = NowMs();
     SetExitHook(OnProgramExit);
-    if (!LoadWindow(WindowId::Main, false)) return 1;
+    if (!LoadWindow(MainWindow::Self, false)) return 1;
     const double loaded = NowMs();
     const bool visible = IsWindowVisible(WindowHandle(MainWindow::Self));
 
     Mark("process creation to main", sinceCreation);
-    Mark("PrepareRuntime", prepared - gStart);
+    Mark("PrepareProgram", prepared - gStart);
     Mark("LoadWindow(MainWindow) total", loaded - prepared);
     Mark("  MainWindow and its controls", gMainCreatedBegin - prepared);
     Mark("  version check (fetch /gx.txt)", gVersionChecked - gMainCreatedBegin);

@@ -1,6 +1,7 @@
 // Binds the handler identifiers of the window definitions to the routines of
 // the subsystems.
 #include "app/program_main.h"
+#include "app/service_host.h"
 #include "app/spanning_handlers.h"
 #include "catalogue/catalogue_load.h"
 #include "catalogue/catalogue_search.h"
@@ -16,6 +17,12 @@ namespace {
 template <void (*Routine)()>
 void Plain(const EventArgs&) {
     Routine();
+}
+
+// A routine that talks to the service.
+template <void (*Routine)(std::string_view)>
+void Served(const EventArgs&) {
+    Routine(ServiceHost());
 }
 
 void SearchKey(const EventArgs& args) {
@@ -38,15 +45,15 @@ const HandlerTable& ProgramHandlers() {
         bind(HandlerId::CloseClicked, Plain<CloseClicked>);
         bind(HandlerId::TitleDrag, Plain<TitleDrag>);
         bind(HandlerId::MinimiseClicked, Plain<MinimiseClicked>);
-        bind(HandlerId::PlayButtonClicked, Plain<PlayButtonClicked>);
+        bind(HandlerId::PlayButtonClicked, Served<PlayButtonClicked>);
         bind(HandlerId::LinkBoxPressed, Plain<LinkBoxPressed>);
         bind(HandlerId::OnBrowserNavigated, Plain<OnBrowserNavigated>);
-        bind(HandlerId::UpdateWindowCreated, Plain<UpdateWindowCreated>);
+        bind(HandlerId::UpdateWindowCreated, Served<UpdateWindowCreated>);
         bind(HandlerId::ProgressTick, Plain<ProgressTick>);
-        bind(HandlerId::ListWindowCreated, Plain<ListWindowCreated>);
+        bind(HandlerId::ListWindowCreated, Served<ListWindowCreated>);
         bind(HandlerId::SearchButtonClicked, Plain<SearchButtonClicked>);
         bind(HandlerId::SearchKeyPressed, SearchKey);
-        bind(HandlerId::RefreshClicked, Plain<RefreshClicked>);
+        bind(HandlerId::RefreshClicked, Served<RefreshClicked>);
         bind(HandlerId::EntryDoubleClicked, Plain<EntryDoubleClicked>);
         bind(HandlerId::ListTitlePressed, Plain<ListTitlePressed>);
         return t;

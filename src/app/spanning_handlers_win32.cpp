@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "app/service_host.h"
 #include "catalogue/catalogue_search.h"
+#include "forms/forms.h"
 #include "player/play_action.h"
 #include "base/encoding_win32.h"
 #include "ui/runtime.h"
@@ -11,13 +13,13 @@
 using namespace forms;
 
 void MainWindowCreated() {
-    CheckForUpdate();
+    CheckForUpdate(ServiceHost());
     DeleteFileW(GbkToWide(ProgramDirectory() + "/gx.tmp").c_str());
-    LoadWindow(WindowId::List, false);
+    LoadWindow(ListWindow::Self, false);
     SetLeft(MainWindow::Self, GetSystemMetrics(SM_CXSCREEN) - GetWidth(MainWindow::Self) - 20);
 }
 
 void EntryDoubleClicked() {
     const Text link = LookUpChosenEntry();
-    if (!link.empty()) PlayChosenLink(link);
+    if (!link.empty()) PlayChosenLink(ServiceHost(), link);
 }

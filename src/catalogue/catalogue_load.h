@@ -1,6 +1,9 @@
 // Loading the service's catalogue files into ListWindow's tree.
 #pragma once
 
-void LoadCatalogue();
-void ListWindowCreated();
-void RefreshClicked();
+#include <string_view>
+
+// serviceHost: the service the catalogue files come from.
+void LoadCatalogue(std::string_view serviceHost);
+void ListWindowCreated(std::string_view serviceHost);
+void RefreshClicked(std::string_view serviceHost);

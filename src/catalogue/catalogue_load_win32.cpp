@@ -2,7 +2,9 @@
 
 #include "catalogue/catalogue_texts_win32.h"
 #include "catalogue/tree_build.h"
+#include "forms/forms.h"
 #include "net/remote_text_win32.h"
+#include "net/service_address.h"
 #include "ui/runtime.h"
 
 using namespace tavelo;
@@ -12,11 +14,11 @@ CatalogueTexts& tavelo::TheCatalogueTexts() {
     return texts;
 }
 
-void LoadCatalogue() {
+void LoadCatalogue(std::string_view serviceHost) {
     CatalogueTexts& texts = TheCatalogueTexts();
-    texts.categories.Set(FetchRemoteText(ServiceAddress("/zaixian.txt")));
-    texts.entries.Set(FetchRemoteText(ServiceAddress("/zaixian1.txt")));
-    texts.links.Set(FetchRemoteText(ServiceAddress("/liebiao.txt")));
+    texts.categories.Set(FetchRemoteText(ServiceAddress(serviceHost, "/zaixian.txt")));
+    texts.entries.Set(FetchRemoteText(ServiceAddress(serviceHost, "/zaixian1.txt")));
+    texts.links.Set(FetchRemoteText(ServiceAddress(serviceHost, "/liebiao.txt")));
 
     const ControlRef tree = kCatalogueTree;
     TreeBeginUpdate(tree);
@@ -32,11 +34,11 @@ void LoadCatalogue() {
     TreeEndUpdate(tree);
 }
 
-void ListWindowCreated() {
-    LoadCatalogue();
+void ListWindowCreated(std::string_view serviceHost) {
+    LoadCatalogue(serviceHost);
 }
 
-void RefreshClicked() {
-    LoadCatalogue();
+void RefreshClicked(std::string_view serviceHost) {
+    LoadCatalogue(serviceHost);
     ShowMessageBox("刷新完成", box_style::kOk);
 }

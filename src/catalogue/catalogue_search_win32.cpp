@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue_texts_win32.h"
 #include "catalogue/text_between.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace tavelo;

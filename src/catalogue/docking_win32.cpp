@@ -1,5 +1,6 @@
 #include "catalogue/docking.h"
 
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -12,14 +13,14 @@ void RaiseListWindow() {
 
 void DockListWindow() {
     // A closed ListWindow stays closed: nothing to dock.
-    if (!IsLoaded(WindowId::List)) return;
+    if (!IsLoaded(ListWindow::Self)) return;
     SetLeft(ListWindow::Self, GetLeft(MainWindow::Self) - GetWidth(ListWindow::Self));
     SetTop(ListWindow::Self, GetTop(MainWindow::Self));
     RaiseListWindow();
 }
 
 void MainWindowActivated() {
-    if (!IsLoaded(WindowId::List)) return;
+    if (!IsLoaded(ListWindow::Self)) return;
     // Brings ListWindow back from the minimised state; docking undoes the
     // centring. A ListWindow that is shown already is not centred first: it
     // would stand in the middle of the screen for a moment, and a press meant

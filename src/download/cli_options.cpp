@@ -130,7 +130,8 @@ CliParse ParseCommandLine(const std::vector<std::string>& args) {
         const std::string range =
             std::to_string(option->low) + " to " + std::to_string(option->high);
         if (!ReadNumber(value, number) || number < option->low || number > option->high)
-            return Wrong(name + " " + value + ": must be " + range);
+            return Wrong(
+                std::string(name).append(" ").append(value).append(": must be ").append(range));
         options.*option->number = number;
     }
     if (options.help) {

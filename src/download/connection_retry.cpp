@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "base/log.h"
-#include "download/part_taking.h"
 
 namespace engine {
 
@@ -70,7 +69,7 @@ bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& r
     }
     // Another connection asks again already: this one gives its part back
     // and stands by until bytes come again, or it is the one to ask.
-    GiveBack(task, connection);
+    task.parts.GiveBack(connection.part);
     task.Log("standing by while another connection asks again");
     const int64_t since = NowNs();
     for (;;) {

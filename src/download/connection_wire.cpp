@@ -32,14 +32,8 @@ void Wire::Close() noexcept {
     const int64_t from = unconfirmedFrom;
     unconfirmedFrom = -1;
     try {
-        std::lock_guard lock(task_.partsMutex);
-        if (connection_.part < 0 || connection_.part >= static_cast<int>(task_.parts.size()))
-            return;
-        FilePart& part = task_.parts[connection_.part];
-        if (from < part.start || part.position <= from) return;
-        const int64_t back = part.position - from;
-        part.position = from;
-        part.written = std::max<int64_t>(0, part.written - back);
+        const int64_t back = task_.parts.TakeBack(connection_.part, from);
+        if (back == 0) return;
         task_.doneLength -= back;
         task_.Log(
             "body bytes after a request sent ahead were not followed by the next reply: "
@@ -75,10 +69,7 @@ int Wire::Fill(int timeoutMs, const std::atomic<bool>& stop) {
 }
 
 bool Wire::CompletesPart(int64_t reached) const {
-    std::lock_guard lock(task_.partsMutex);
-    const int part = connection_.part;
-    return part >= 0 && part < static_cast<int>(task_.parts.size()) &&
-           reached >= task_.parts[part].end;
+    return task_.parts.EndsBy(connection_.part, reached);
 }
 
 Wire::Line Wire::NextLine(std::string_view& line) {

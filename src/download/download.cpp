@@ -17,12 +17,6 @@ namespace {
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
 constexpr auto kReleaseLook = std::chrono::milliseconds(20);
 
-int64_t BytesWritten(const DownloadTask& task) {
-    int64_t sum = 0;
-    for (const FilePart& part : task.parts) sum += part.written;
-    return sum;
-}
-
 // The end of the task: every connection ends, the file is kept only when it is
 // complete, and the result is known before kTaskEnded.
 int64_t FinishTask(DownloadTask& task) {
@@ -30,9 +24,8 @@ int64_t FinishTask(DownloadTask& task) {
     for (std::thread& thread : task.threads) {
         if (thread.joinable()) thread.join();
     }
-    std::lock_guard partsLock(task.partsMutex);
     const bool complete =
-        task.fileCreated && engine::AllPartsComplete(task) && !task.stopping && !task.failed;
+        task.fileCreated && task.parts.AllComplete() && !task.stopping && !task.failed;
     if (complete) {
         task.file.Close();
     } else {
@@ -42,10 +35,10 @@ int64_t FinishTask(DownloadTask& task) {
     if (!complete) {
         // A stopped task, or connections that all ended without a reason.
         if (task.stopping) task.SetFailure(FailureReason::kStopped);
-        task.SetFailure(task.rangesRefused ? FailureReason::kRangesRefused
-                                           : FailureReason::kIncomplete);
+        task.SetFailure(task.parts.RangesRefused() ? FailureReason::kRangesRefused
+                                                   : FailureReason::kIncomplete);
     }
-    return task.stopping ? BytesWritten(task) : task.total.load();
+    return task.stopping ? task.parts.Written() : task.total.load();
 }
 
 }  // namespace
@@ -129,24 +122,19 @@ void StartConnections(DownloadTask& task, int count, bool first) {
         task.connections.reserve(task.connections.size() + 1);
         task.threads.reserve(task.threads.size() + 1);
         if (!first) {
-            std::lock_guard partsLock(task.partsMutex);
-            if (task.rangesRefused || task.plainOnly) break;
             ScheduleView view;
             view.nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
             const int64_t rtt = task.roundTripNs;
             view.firstByteDelay = 2 * static_cast<double>(rtt > 0 ? rtt : 1'000'000) / 1e9;
-            const Taken taken = TakePart(task.parts, view);
-            if (taken.part < 0) break;
-            task.parts[taken.part].lastByteNs = view.nowNs;
-            connection->part = taken.part;
+            connection->part = task.parts.TakeForNew(view);
+            if (connection->part < 0) break;
         }
         try {
             task.threads.emplace_back(RunConnection, std::ref(task), std::ref(*connection));
         } catch (const std::system_error&) {
-            std::lock_guard partsLock(task.partsMutex);
-            if (connection->part >= 0) task.parts[connection->part].held = false;
+            task.parts.GiveBack(connection->part);
             break;
         }
         ++task.active;

@@ -31,7 +31,6 @@ constexpr int kBufferSize = 20480;
 // The first request asks for this much: enough for a small file, little
 // enough that the other connections share the rest of a large one.
 constexpr int64_t kFirstAsk = int64_t{256} * 1024;
-constexpr int kRangedCutsBeforePlain = 3;
 constexpr auto kIdleLook = std::chrono::milliseconds(20);
 constexpr int kSliceMs = 100;
 constexpr auto kSliceTolerance = std::chrono::milliseconds(2);
@@ -115,10 +114,9 @@ class Course {
         redirects_ = 0;
     }
     void Announce() {
-        std::lock_guard lock(task_.partsMutex);
-        const FilePart& part = task_.parts[connection_.part];
+        const Range part = task_.parts.Span(connection_.part);
         task_.PostConnection(Event(announced_ ? Kind::kFurtherPart : Kind::kFirstPart, connection_,
-                                   part.position, part.end));
+                                   part.from, part.to));
         announced_ = true;
     }
     void Flush(const char* buffer, int& used, int64_t& bufferStart);
@@ -135,19 +133,7 @@ class Course {
     }
     // The part's holder awaits a reply header: it may be silent as long as
     // its own server showed it needs before anybody races it.
-    void AwaitingHeader() {
-        std::lock_guard lock(task_.partsMutex);
-        if (connection_.part < 0) return;
-        task_.parts[connection_.part].silentAfterNs = HeaderWaitNs();
-    }
-    // A reply header came: a sign of life, and the body's silence limit
-    // from now on (a free connection takes over after half of it). The
-    // caller holds the parts' lock.
-    void HeaderArrived(FilePart& part) const {
-        part.lastByteNs = NowNs();
-        part.replyStartNs = part.lastByteNs;
-        part.silentAfterNs = stallNs_ / 2;
-    }
+    void AwaitingHeader() { task_.parts.AwaitHeader(connection_.part, HeaderWaitNs()); }
 
     DownloadTask& task_;
     Connection& connection_;
@@ -174,8 +160,7 @@ void Course::Flush(const char* buffer, int& used, int64_t& bufferStart) {
         return;
     }
     std::memcpy(task_.file.Data() + bufferStart, buffer, static_cast<std::size_t>(used));
-    std::lock_guard lock(task_.partsMutex);
-    task_.parts[connection_.part].written += used;
+    task_.parts.AddWritten(connection_.part, used);
     bufferStart += used;
     used = 0;
 }
@@ -245,30 +230,25 @@ bool Course::OpenFirst() {
         task_.total = total;
         if (reply.closes) task_.serverCloses = true;
         if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
-        {
-            std::lock_guard lock(task_.partsMutex);
-            task_.parts = task_.rangesRefused || wire_.stream
-                              ? PlanParts(total, 1)
-                              // A server that sends on past what was asked
-                              // still gets the rest asked of other connections;
-                              // this one drops its socket at its part's end.
-                              : PlanPartsAfterFirst(total, task_.request.connections,
-                                                    std::min(wire_.end, kFirstAsk));
-            if (!task_.parts.empty()) {
-                connection_.part = 0;
-                FilePart& part = task_.parts[0];
-                part.held = true;
-                part.confirmed = true;
-                part.askedEnd = std::min(part.end, wire_.end);
-                HeaderArrived(part);
-                part.holderCloses = reply.closes || wire_.end > part.end;
-            }
+        const bool refusesRanges = task_.parts.RangesRefused();
+        task_.parts.Plan(refusesRanges || wire_.stream
+                             ? PlanParts(total, 1)
+                             // A server that sends on past what was asked
+                             // still gets the rest asked of other connections;
+                             // this one drops its socket at its part's end.
+                             : PlanPartsAfterFirst(total, task_.request.connections,
+                                                   std::min(wire_.end, kFirstAsk)),
+                         wire_.end, reply.closes, NowNs());
+        const int parts = task_.parts.Count();
+        if (parts > 0) {
+            connection_.part = 0;
+            task_.parts.HeaderCame(0, NowNs(), stallNs_ / 2);
         }
         wire_.keptAlive = !reply.closes;
         if (!PrepareFile(task_, total)) return false;
         task_.PostTotalSize(total);
-        const int further = static_cast<int>(task_.parts.size()) - 1;
-        if (further > 0 && !task_.rangesRefused) {
+        const int further = parts - 1;
+        if (further > 0 && !refusesRanges) {
             std::lock_guard lock(task_.connectionsMutex);
             ++task_.pendingStarts;
             TaskMessage start{TaskMessage::Kind::kStartConnections};
@@ -281,34 +261,21 @@ bool Course::OpenFirst() {
 
 // A part to work on, and its request on the wire: kBody goes on to the reply.
 Step Course::NextRequest() {
-    bool partDone = connection_.part < 0;
-    if (!partDone) {
-        std::lock_guard lock(task_.partsMutex);
-        partDone = task_.parts[connection_.part].Complete();
-    }
+    bool partDone = connection_.part < 0 || task_.parts.Complete(connection_.part);
     if (partDone && connection_.part >= 0 && !wire_.asked.empty()) {
         // Asked for bytes that are not ours; unconfirmed bytes of the part
         // go back to it.
         wire_.Close();
-        std::lock_guard lock(task_.partsMutex);
-        partDone = task_.parts[connection_.part].Complete();
+        partDone = task_.parts.Complete(connection_.part);
     }
     if (partDone) {
-        {
-            std::lock_guard lock(task_.partsMutex);
-            // The task ends as soon as the file is complete (after this
-            // connection's end event).
-            if (connection_.part >= 0 && AllPartsComplete(task_)) return Step::kEnded;
-        }
+        // The task ends as soon as the file is complete (after this
+        // connection's end event).
+        if (connection_.part >= 0 && task_.parts.AllComplete()) return Step::kEnded;
         while (!TakeWork(task_, connection_, wire_, meter_)) {
             // Nothing to take now: while others still hold parts, stay to
             // race a slow one or to take a part given back.
-            bool left = false;
-            {
-                std::lock_guard lock(task_.partsMutex);
-                left = !AllPartsComplete(task_) && !task_.rangesRefused && !task_.plainOnly;
-            }
-            if (!left) return task_.stop ? Step::kFailed : Step::kEnded;
+            if (!task_.parts.WorkLeft()) return task_.stop ? Step::kFailed : Step::kEnded;
             if (!SleepUnlessStopped(task_, Clock::now() + kIdleLook)) return Step::kFailed;
         }
         Announce();
@@ -316,15 +283,10 @@ Step Course::NextRequest() {
         Announce();
     }
     if (!wire_.asked.empty()) return Step::kBody;  // sent ahead, or again after a redirect
-    Asked asked;
-    {
-        std::lock_guard lock(task_.partsMutex);
-        const bool plain = task_.plainOnly || task_.rangesRefused;
-        FilePart& part = task_.parts[connection_.part];
-        part.askedEnd = plain ? part.end : AskEnd(task_, part);
-        if (!plain) asked = Asked{part.position, part.askedEnd};
-        part.holderCloses = task_.serverCloses;
-    }
+    const bool plain = task_.parts.RangesOut();
+    const Range range =
+        task_.parts.NextRequest(connection_.part, plain, AskRuleOf(task_), task_.serverCloses);
+    const Asked asked = plain ? Asked{} : Asked{range.from, range.to};
     const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;
     if (!reuse && !Connect(task_, wire_, target_)) {
         BackToBase();
@@ -399,7 +361,7 @@ Step Course::AwaitReply() {
         // others, and later requests ask for more at once.
         wire_.Close();
         task_.requestsLimited = true;
-        GiveBack(task_, connection_);
+        task_.parts.GiveBack(connection_.part);
         BackToBase();
         AttemptEnd end;
         end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
@@ -417,12 +379,8 @@ Step Course::AwaitReply() {
         return Step::kAgain;
     }
     if (accepted != Accepted::kBody) return Step::kFailed;
-    std::lock_guard lock(task_.partsMutex);
-    if (connection_.part >= 0) {
-        FilePart& part = task_.parts[connection_.part];
-        part.confirmed = true;
-        HeaderArrived(part);
-    }
+    task_.parts.Confirm(connection_.part);
+    task_.parts.HeaderCame(connection_.part, NowNs(), stallNs_ / 2);
     return Step::kBody;
 }
 
@@ -447,31 +405,23 @@ Body Course::ReceiveBody() {
         int64_t keepTo = wire_.end;  // bytes before it go into the part
         int64_t skipTo = wire_.at;   // bytes before it are read past
         if (wire_.stream) {
-            bool inMine = false;
-            {
-                std::lock_guard lock(task_.partsMutex);
-                if (connection_.part >= 0) {
-                    const FilePart& mine = task_.parts[connection_.part];
-                    inMine = mine.position == wire_.at && wire_.at < mine.end;
-                    if (inMine) keepTo = std::min(wire_.end, mine.end);
-                }
-            }
-            if (!inMine) {
+            const auto mine = task_.parts.StreamKeepTo(connection_.part, wire_.at, wire_.end);
+            if (mine) {
+                keepTo = *mine;
+            } else {
                 flush();
-                const int64_t from = AdoptStreamPart(task_, connection_, wire_);
+                const int64_t from =
+                    task_.parts.AdoptStream(connection_.part, wire_.at, wire_.end, NowNs());
                 bufferStart = wire_.at;
                 if (from > wire_.at || connection_.part < 0) {
                     skipTo = std::min(std::max(from, wire_.at + 1), wire_.end);
                 } else {
-                    std::lock_guard lock(task_.partsMutex);
-                    keepTo = std::min(wire_.end, task_.parts[connection_.part].end);
+                    keepTo = task_.parts.KeepTo(connection_.part, wire_.at, wire_.end);
                 }
             }
         } else {
-            std::lock_guard lock(task_.partsMutex);
-            const FilePart& part = task_.parts[connection_.part];
             // Cut below what was asked: the rest is another connection's now.
-            keepTo = wire_.at >= part.end ? 0 : std::min(wire_.end, part.end);
+            keepTo = task_.parts.KeepTo(connection_.part, wire_.at, wire_.end);
         }
         if (!wire_.stream && keepTo == 0) {
             flush();
@@ -521,19 +471,9 @@ Body Course::ReceiveBody() {
             continue;
         }
         meter_.Add(n, now);
-        bool complete = false;
-        int kept = n;
-        {
-            std::lock_guard lock(task_.partsMutex);
-            FilePart& part = task_.parts[connection_.part];
-            // Another connection may have taken the end of the part while
-            // these bytes came: they are its bytes now.
-            kept = static_cast<int>(std::clamp<int64_t>(part.Remaining(), 0, n));
-            part.position += kept;
-            if (meter_.Rate() > 0) part.rate = meter_.Rate();
-            part.lastByteNs = now;
-            complete = part.Complete();
-        }
+        // Another connection may have taken the end of the part while these
+        // bytes came: they are its bytes now.
+        const auto [kept, complete] = task_.parts.Receive(connection_.part, n, meter_.Rate(), now);
         wire_.at += n;
         if (kept > 0) {
             kept_ += kept;
@@ -582,8 +522,7 @@ Step Course::AfterBody(Body body) {
             wire_.stream = false;
             if (end.gained) {
                 Retry(end, {});
-                std::lock_guard lock(task_.partsMutex);
-                task_.rangedCuts = 0;
+                task_.parts.RangedWhole();
             }
             break;
         case Body::kCut:
@@ -607,18 +546,14 @@ Step Course::AfterBody(Body body) {
                      static_cast<long long>(wire_.replyBytes));
                 wire_.Close();
                 Retry(end, {});
-                std::lock_guard lock(task_.partsMutex);
-                task_.rangedCuts = 0;
+                task_.parts.RangedWhole();
                 break;
             }
             if (ranged && wire_.replyBytes == 0) {
                 // Cut right after its header: when ranged replies keep doing
                 // that, one plain reply reads the file instead.
                 task_.Log("a ranged reply cut after its header");
-                {
-                    std::lock_guard lock(task_.partsMutex);
-                    if (++task_.rangedCuts >= kRangedCutsBeforePlain) task_.plainOnly = true;
-                }
+                task_.parts.RangedCut();
                 wire_.Close();
                 if (!Retry(end, {FailureReason::kRangesRefused})) return Step::kFailed;
                 break;
@@ -631,12 +566,8 @@ Step Course::AfterBody(Body body) {
     if (!wire_.inBody) {
         // Ranges are out: one connection goes on with plain requests; the
         // others give their parts back and end.
-        std::lock_guard lock(task_.partsMutex);
-        if (task_.plainOnly || task_.rangesRefused) {
-            if (task_.streamer != nullptr && task_.streamer != &connection_) return Step::kEnded;
-            task_.streamer = &connection_;
-            if (!wire_.asked.empty()) wire_.Close();
-        }
+        if (!task_.parts.MayStream(&connection_)) return Step::kEnded;
+        if (task_.parts.RangesOut() && !wire_.asked.empty()) wire_.Close();
     }
     return Step::kAgain;
 }
@@ -657,28 +588,14 @@ void RunConnection(DownloadTask& task, Connection& connection) {
         task.FailWith(FailureReason::kInternalError);
     }
     task.retryGate.Leave(connection.number);
-    int64_t reached = 0;
-    {
-        std::lock_guard lock(task.partsMutex);
-        if (connection.part >= 0 && connection.part < static_cast<int>(task.parts.size())) {
-            FilePart& part = task.parts[connection.part];
-            reached = part.position;
-            part.held = false;
-            part.confirmed = false;
-            part.askedEnd = part.position;
-        }
-        if (task.streamer == &connection) task.streamer = nullptr;
-    }
+    const int64_t reached = task.parts.Leave(connection.part, &connection);
     try {
         task.PostConnection(engine::Event(ended ? engine::Kind::kEnded : engine::Kind::kFailed,
                                           connection, reached));
     } catch (...) {
         task.FailWith(FailureReason::kInternalError);
     }
-    {
-        std::lock_guard lock(task.partsMutex);
-        if (task.fileCreated && engine::AllPartsComplete(task)) task.RequestFinish();
-    }
+    if (task.fileCreated && task.parts.AllComplete()) task.RequestFinish();
     std::lock_guard lock(task.connectionsMutex);
     --task.active;
     if (task.active == 0 && task.pendingStarts == 0) task.RequestFinish();

@@ -20,7 +20,7 @@
 #include "download/mapped_file.h"
 #include "download/pacing.h"
 #include "download/retry_gate.h"
-#include "download/part_plan.h"
+#include "download/part_table.h"
 #include "download/download_listener.h"
 #include "download/download_request.h"
 
@@ -68,15 +68,11 @@ struct DownloadTask {
     std::atomic<int64_t> total{0};
     std::atomic<int64_t> doneLength{0};
 
-    // Parts and the file they are written into.
-    std::mutex partsMutex;
-    std::vector<FilePart> parts;
-    bool rangesRefused = false;            // a ranged request got the whole file
-    bool plainOnly = false;                // ranged replies keep breaking: one plain reply instead
-    int rangedCuts = 0;                    // ranged replies in a row that broke before their body
-    const Connection* streamer = nullptr;  // the one reading plain replies
+    PartTable parts;
+    // The file the parts are written into: made once by the first
+    // connection before the others start.
     MappedFile file;
-    bool fileCreated = false;
+    std::atomic<bool> fileCreated{false};
 
     std::mutex queueMutex;
     std::condition_variable queueSignal;

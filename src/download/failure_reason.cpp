@@ -38,8 +38,6 @@ std::string FailureText(const TaskFailure& failure) {
             return "no reason recorded";
         case FailureReason::kStopped:
             return "stopped";
-        case FailureReason::kUnsupportedAddress:
-            return "not an HTTP download";
         case FailureReason::kNameNotResolved:
             return "name not resolved";
         case FailureReason::kNameLookupFailed:

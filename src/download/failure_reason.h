@@ -8,7 +8,6 @@
 enum class FailureReason : int32_t {
     kNone = 0,
     kStopped,             // Release (or a signal) stopped the task
-    kUnsupportedAddress,  // a scheme or mode the engine does not fetch
     kNameNotResolved,     // the resolver says the name does not exist
     kNameLookupFailed,    // the resolver failed or did not answer in time
     kNoAddress,           // the name has no IPv4 or IPv6 address

@@ -21,7 +21,7 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
             }
             task.localPath = std::move(*free);
         } else if (answer == FileExistsAnswer::kUsePath) {
-            // The path must fit where the old record's buffer held it.
+            // The same bound as for the path the task was given.
             if (path.size() >= kLocalPathBuffer) {
                 task.Log("the rewritten path is longer than 259 bytes");
                 return task.SetFailure(FailureReason::kCannotCreateFile);
@@ -31,7 +31,6 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
             return task.SetFailure(FailureReason::kFileExists);
         }
     }
-    std::lock_guard lock(task.partsMutex);
     if (!task.file.Create(task.localPath, total)) {
         task.Log("cannot create " + task.localPath);
         return task.SetFailure(task.file.LastCreateFailedForRoom()

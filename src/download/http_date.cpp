@@ -63,7 +63,7 @@ class Reader {
 
 std::optional<int64_t> Seconds(int year, int month, int day, int h, int m, int s) {
     if (day < 1 || day > 31 || h > 23 || m > 59 || s > 60) return std::nullopt;
-    return DaysFromCivil(year, month, day) * 86400 + h * 3600 + m * 60 + s;
+    return DaysFromCivil(year, month, day) * 86400 + int64_t{h} * 3600 + int64_t{m} * 60 + s;
 }
 
 }  // namespace

@@ -196,10 +196,7 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
     wire.end = total;
     wire.stream = true;
     wire.inBody = true;
-    if (asked.Ranged()) {
-        std::lock_guard lock(task.partsMutex);
-        task.rangesRefused = true;
-    }
+    if (asked.Ranged()) task.parts.RefuseRanges();
     return Accepted::kBody;
 }
 

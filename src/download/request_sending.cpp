@@ -87,19 +87,9 @@ bool SendAheadIfDue(DownloadTask& task, const Connection& connection, Wire& wire
     if (wire.stream || !wire.keptAlive || wire.asked.size() != 1 || task.noPipelining ||
         task.serverCloses || wire.closesAfter || ViaProxy(task))
         return true;
-    Asked next;
-    {
-        std::lock_guard lock(task.partsMutex);
-        FilePart& part = task.parts[connection.part];
-        const double rtt = static_cast<double>(RoundTripNs(task)) / 1e9;
-        // Sent when less than two round trips' worth of the reply is left.
-        const int64_t lead = std::max(kSmallestLead, static_cast<int64_t>(2 * part.rate * rtt));
-        if (part.askedEnd < part.end && wire.end == part.askedEnd && wire.end - wire.at < lead) {
-            next = Asked{part.askedEnd, AskEnd(task, part)};
-            part.askedEnd = next.to;
-        }
-    }
-    return next.to == 0 || Send(task, wire, target, next);
+    const auto next =
+        task.parts.NextAhead(connection.part, wire.at, wire.end, AskRuleOf(task), kSmallestLead);
+    return !next || Send(task, wire, target, Asked{next->from, next->to});
 }
 
 bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {

@@ -182,6 +182,41 @@ void Note(FetchJob& job, std::string why) {
     job.why = std::move(why);
 }
 
+// The connection to the address's host, with the fetch's time-outs; an empty
+// handle, noted in the job, when there is none.
+InternetHandle OpenConnection(FetchJob& job, HINTERNET client, const Address& parts) {
+    const std::size_t colon = parts.userInfo.find(':');
+    const std::string user = parts.userInfo.substr(0, colon);
+    const std::string password =
+        colon == std::string::npos ? std::string() : parts.userInfo.substr(colon + 1);
+    InternetHandle connection(InternetConnectA(client, parts.hostName.c_str(), parts.port,
+                                               user.c_str(), password.c_str(),
+                                               INTERNET_SERVICE_HTTP, 0, 0));
+    if (!connection) {
+        Note(job, "no connection handle, error " + std::to_string(GetLastError()));
+        return connection;
+    }
+    SetTimeouts(connection.Get());
+    // The proxy needs no credentials.
+    char empty[] = "";
+    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
+    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
+    return connection;
+}
+
+// Sends the request; false, with why in the job, when no reply came.
+bool SendRequest(FetchJob& job, HINTERNET request) {
+    char headers[] = "Accept: */*\r\n\r\n";
+    const uint64_t sending = GetTickCount64();
+    if (HttpSendRequestA(request, headers, sizeof headers - 1, nullptr, 0)) return true;
+    const DWORD error = GetLastError();
+    const bool timedOut = TimedOut(error, GetTickCount64() - sending);
+    std::lock_guard<std::mutex> hold(job.lock);
+    job.timedOut = timedOut;
+    job.why = (timedOut ? "timed out, error " : "no reply, error ") + std::to_string(error);
+    return false;
+}
+
 // One request; the redirect target when the reply is a redirect.
 std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
     const auto parts = SplitAddress(sent);
@@ -194,23 +229,8 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
         INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (parts->scheme == Scheme::kHttps) flags |= INTERNET_FLAG_SECURE;
 
-    const std::size_t colon = parts->userInfo.find(':');
-    const std::string user = parts->userInfo.substr(0, colon);
-    const std::string password =
-        colon == std::string::npos ? std::string() : parts->userInfo.substr(colon + 1);
-    InternetHandle connection(InternetConnectA(client, parts->hostName.c_str(), parts->port,
-                                               user.c_str(), password.c_str(),
-                                               INTERNET_SERVICE_HTTP, 0, 0));
-    if (!connection) {
-        Note(job, "no connection handle, error " + std::to_string(GetLastError()));
-        return {};
-    }
-    SetTimeouts(connection.Get());
-
-    // The proxy needs no credentials.
-    char empty[] = "";
-    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_USERNAME, empty, 0);
-    InternetSetOptionA(connection.Get(), INTERNET_OPTION_PROXY_PASSWORD, empty, 0);
+    InternetHandle connection = OpenConnection(job, client, *parts);
+    if (!connection) return {};
 
     const std::string object = parts->Target();
     const char* acceptTypes[] = {"Accept: */* \r\n", nullptr};
@@ -221,16 +241,7 @@ std::string GetOnce(FetchJob& job, HINTERNET client, const std::string& sent) {
         return {};
     }
 
-    char headers[] = "Accept: */*\r\n\r\n";
-    const uint64_t sending = GetTickCount64();
-    if (!HttpSendRequestA(request.Get(), headers, sizeof headers - 1, nullptr, 0)) {
-        const DWORD error = GetLastError();
-        const bool timedOut = TimedOut(error, GetTickCount64() - sending);
-        std::lock_guard<std::mutex> hold(job.lock);
-        job.timedOut = timedOut;
-        job.why = (timedOut ? "timed out, error " : "no reply, error ") + std::to_string(error);
-        return {};
-    }
+    if (!SendRequest(job, request.Get())) return {};
     const DWORD status = StatusOf(request.Get());
     {
         std::lock_guard<std::mutex> hold(job.lock);

@@ -2,6 +2,7 @@
 
 #include "player/main_window_roles.h"
 #include "ui/browser/browser_hooks_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace tavelo;

@@ -2,7 +2,7 @@
 // names the window's definition gives them.
 #pragma once
 
-#include "ui/forms.h"
+#include "forms/forms.h"
 
 namespace tavelo {
 

@@ -6,15 +6,15 @@
 
 using namespace tavelo;
 
-void PlayLink(const Text& link) {
-    if (!IsLoaded(WindowId::Main)) return;
-    const Text address = PlayerAddress(ServiceHost(), link);
+void PlayLink(std::string_view serviceHost, const Text& link) {
+    if (!IsLoaded(forms::MainWindow::Self)) return;
+    const Text address = PlayerAddress(serviceHost, link);
     SetText(kPlayerAddressStore, address);
     SetProperty(kBrowser, prop::kBrowserAddress, address);
     BrowserRefresh(kBrowser);
 }
 
-void PlayButtonClicked() {
+void PlayButtonClicked(std::string_view serviceHost) {
     const bool empty = GetText(kLinkBox).empty();
     SetVisible(kLogo, false);
     if (empty) {
@@ -24,13 +24,13 @@ void PlayButtonClicked() {
         SetVisible(kLogo, true);
         return;
     }
-    PlayLink(GetText(kLinkBox));
+    PlayLink(serviceHost, GetText(kLinkBox));
 }
 
-void PlayChosenLink(const Text& link) {
+void PlayChosenLink(std::string_view serviceHost, const Text& link) {
     // With MainWindow closed there is nowhere to play.
-    if (!IsLoaded(WindowId::Main)) return;
+    if (!IsLoaded(forms::MainWindow::Self)) return;
     SetVisible(kLogo, false);
     SetText(kLinkBox, link);
-    PlayLink(link);
+    PlayLink(serviceHost, link);
 }

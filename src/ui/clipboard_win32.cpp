@@ -3,7 +3,7 @@
 
 #include "base/encoding_win32.h"
 #include "base/global_memory_win32.h"
-#include "ui/runtime.h"
+#include "ui/clipboard.h"
 
 Text ClipboardText() {
     Text text;

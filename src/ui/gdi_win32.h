@@ -4,7 +4,7 @@
 #include <windows.h>
 
 #include "base/scoped_gdi_win32.h"
-#include "ui/definitions/window_definition.h"
+#include "ui/window_definition.h"
 
 COLORREF ToColorRef(Colour colour);
 // Fills the client area of a window, drawn into dc, with one colour.

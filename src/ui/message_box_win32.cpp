@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "base/encoding_win32.h"
-#include "ui/runtime.h"
+#include "ui/message_box.h"
 #include "ui/ui_thread_check_win32.h"
 
 static_assert(box_style::kOk == MB_OK && box_style::kYesNo == MB_YESNO &&

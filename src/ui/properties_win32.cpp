@@ -4,9 +4,11 @@
 #include "ui/controls/browser_box_win32.h"
 #include "ui/controls/tree_box_win32.h"
 #include "base/encoding_win32.h"
+#include "ui/properties.h"
 #include "ui/runtime.h"
-#include "ui/runtime_internal_win32.h"
+#include "ui/control_instance_win32.h"
 #include "ui/runtime_services_win32.h"
+#include "ui/window_move_win32.h"
 
 namespace {
 
@@ -169,7 +171,7 @@ bool SetWindowProperty(HWND hwnd, int number, const PropertyValue& value) {
 
 bool RefusedWrite(ControlRef ref, int number, const PropertyValue& value) {
     LogF("property", "write left out: window %d control %d has no property %d taking %s",
-         static_cast<int>(ref.window), ref.control, number,
+         static_cast<int>(ref.window.index), ref.control, number,
          std::holds_alternative<Text>(value) ? "a text" : "a number");
     return false;
 }
@@ -239,6 +241,11 @@ void SetDisplayState(ControlRef window, int state) {
 }
 void SetAlwaysOnTop(ControlRef window, bool onTop) {
     SetProperty(window, prop::kAlwaysOnTop, onTop ? 1 : 0);
+}
+
+void MoveWindowByCaption(ControlRef window) {
+    // As the system's own caption press: the point is not looked at.
+    StartMoveLoop(WindowHandle(window), POINT{0, 0}, MoveLoopStart::kNow);
 }
 
 void SetFocusTo(ControlRef ref) {

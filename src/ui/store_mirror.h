@@ -5,7 +5,7 @@
 #pragma once
 
 #include "text/text.h"
-#include "ui/forms.h"
+#include "ui/window_definition.h"
 
 namespace tavelo {
 

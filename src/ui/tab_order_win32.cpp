@@ -6,14 +6,6 @@
 
 namespace {
 
-WindowState* FormOf(HWND root) {
-    for (int id = 0; id < kWindowCount; ++id) {
-        WindowState& w = WindowStateOf(static_cast<WindowId>(id));
-        if (w.loaded && w.hwnd && w.hwnd == root) return &w;
-    }
-    return nullptr;
-}
-
 // Some of the control lies inside the client area of each of its parents, up
 // to the window.
 bool InsideItsParents(HWND control, HWND root) {
@@ -49,7 +41,7 @@ bool MoveFocusByTab(const MSG& msg) {
     if (msg.message != WM_KEYDOWN || msg.wParam != VK_TAB || !msg.hwnd) return false;
     if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
     const HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-    WindowState* w = FormOf(root);
+    WindowState* w = FormState(root);
     if (!w) return false;
     std::vector<int> order;
     for (const ControlInstance& c : w->controls)

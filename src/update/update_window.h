@@ -2,8 +2,11 @@
 // and the end of the program after a complete download.
 #pragma once
 
-// Starts the update's download (the session is made the first time).
-void UpdateWindowCreated();
+#include <string_view>
+
+// Starts the update's download from the service at serviceHost (the session
+// is made the first time).
+void UpdateWindowCreated(std::string_view serviceHost);
 void ProgressTick();
 [[noreturn]] void RemoveSelfAndExit();
 // The end of the program: a running download stops, and the session goes.

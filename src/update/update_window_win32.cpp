@@ -6,6 +6,7 @@
 
 #include "base/encoding_win32.h"
 #include "base/unique_file_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 #include "update/program_file_check.h"
 #include "update/update_request.h"
@@ -40,7 +41,7 @@ bool IsWin32X86ProgramFile(const Text& path) {
 void SayTheDownloadFailed() {
     const Text title = "提示";
     ShowMessageBox("下载失败，请稍后再试。", box_style::kIconWarning, &title);
-    CloseWindow(WindowId::Update);
+    CloseWindow(forms::UpdateWindow::Self);
 }
 
 void SayTheDownloadIsComplete() {
@@ -67,9 +68,9 @@ RuntimeSurroundings surroundings;
 
 }  // namespace
 
-void UpdateWindowCreated() {
+void UpdateWindowCreated(std::string_view serviceHost) {
     if (!session) session = std::make_unique<UpdateSession>();
-    const DownloadRequest updateRequest = UpdateRequest(ServiceHost(), ProgramDirectory());
+    const DownloadRequest updateRequest = UpdateRequest(serviceHost, ProgramDirectory());
     // A task that cannot start (a program directory too long for the path
     // buffer, for one) is a failed download, not a window that waits for ever.
     if (!session->Start(updateRequest, surroundings)) surroundings.ReportFailure();

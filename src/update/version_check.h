@@ -1,6 +1,9 @@
 // The version check at start-up and the update prompt's two buttons.
 #pragma once
 
-void CheckForUpdate();
+#include <string_view>
+
+// serviceHost: the service whose version file is compared with the program's.
+void CheckForUpdate(std::string_view serviceHost);
 void UpdateYesClicked();
 void UpdateNoClicked();

@@ -418,7 +418,7 @@ std::string ServeGenerated(std::size_t size) {
         state = state * 1103515245u + 12345u;
         b = static_cast<char>(state >> 24);
     }
-    const std::string name = OwnName();
+    std::string name = OwnName();
     std::ofstream(ServedFile(name), std::ios::binary) << bytes;
     return name;
 }

@@ -169,14 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Two mirrors with strong ETags of their own; a mirror with another
         // size is another file.
         EdgeRow{"mirroretag", "mirroretag", "random_1m.bin", 5, kComplete, 16, 6},
-        EdgeRow{"mirrorsize", "mirrorsize", "random_1m.bin", 5, FailureReason::kFileChanged, 12, 4},
+        EdgeRow{"mirrorsize", "mirrorsize", "random_1m.bin", 5, FailureReason::kFileChanged, 16, 4},
         // Ranged replies in chunks.
-        EdgeRow{"chunkedrange_5", "chunkedrange", "random_1m.bin", 5, kComplete, 8, 2},
+        EdgeRow{"chunkedrange_5", "chunkedrange", "random_1m.bin", 5, kComplete, 12, 2},
         EdgeRow{"chunkedrange_1", "chunkedrange", "random_1m.bin", 1, kComplete, 3, 2},
         // IPv6: a literal, and a Location to one. Behind a redirector that
         // closes every connection, how many ranges are raced varies with the
         // machine (10 to 22 requests seen).
-        EdgeRow{"ipv6literal", "keepalive", "random_1m.bin", 5, kComplete, 8, 2,
+        EdgeRow{"ipv6literal", "keepalive", "random_1m.bin", 5, kComplete, 12, 2,
                 "http://[::1]:%s/%s/%s"},
         EdgeRow{"redirectv6", "redirectv6", "random_1m.bin", 5, kComplete, 30, 3},
         // A 6000-byte Location (a signed link): a reply header over 6000 bytes.

@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "ui/definitions/list_window_def.h"
-#include "ui/definitions/main_window_def.h"
+#include "forms/list_window_def.h"
+#include "forms/main_window_def.h"
 
 struct Place {
     int left, top, width, height;

@@ -1,4 +1,4 @@
-// Fixture: the program built for 127.0.0.1:18771, where the driver's own
+// Fixture: the program built for this tree's loopback port, where the driver's own
 // loopback server answers. Each test may change the served files before it
 // starts the program.
 #pragma once
@@ -11,14 +11,16 @@
 #include "../support/loopback_server_win32.h"
 #include "running_program.h"
 
-inline constexpr uint16_t kLoopbackPort = 18771;
-inline constexpr char kLoopbackHost[] = "127.0.0.1:18771";
+// Chosen when the build tree is configured (TAVELO_E2E_PORT in its cache).
+inline constexpr uint16_t kLoopbackPort = TAVELO_E2E_PORT;
+inline constexpr char kLoopbackHost[] = TAVELO_E2E_HOST;
 
 // The example catalogue: categories A, B and C; A holds a1 and a2, B holds b1.
 inline constexpr char kCategoryFile[] = "A\r\nB\r\nC\r\n";
 inline constexpr char kEntryFile[] = "\r\na1\r\na2\r\n\r\nb1\r\n";
 inline constexpr char kLinkFile[] =
-    "a1http://127.0.0.1:18771/media/影片 a1.mp4[结束]\r\n"
+    "a1http://" TAVELO_E2E_HOST
+    "/media/影片 a1.mp4[结束]\r\n"
     "a2magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567&dn=a2[结束]\r\n"
     "b1ed2k://|file|b1.mkv|1|0123456789ABCDEF0123456789ABCDEF|/[结束]\r\n";
 

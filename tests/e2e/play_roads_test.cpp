@@ -106,7 +106,8 @@ TEST_F(CatalogueRoadTest, TreeShowsTheCatalogueAndADoubleClickPlaysTheEntry) {
          {L"magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567&dn=a2",
           "magnet:?xt=urn:btih:0123456789ABCDEF0123456789ABCDEF01234567&dn=a2"}},
         {1,
-         {L"http://127.0.0.1:18771/media/影片 a1.mp4", "http://127.0.0.1:18771/media/影片 a1.mp4"}},
+         {L"http://" TAVELO_E2E_HOST "/media/影片 a1.mp4",
+          "http://" TAVELO_E2E_HOST "/media/影片 a1.mp4"}},
     };
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.link.gbk);

@@ -26,6 +26,14 @@ constexpr const char* kFetchedFiles[] = {"/gx.txt", "/zaixian.txt", "/zaixian1.t
                                          "/liebiao.txt"};
 constexpr const char* kCatalogueFiles[] = {"/zaixian.txt", "/zaixian1.txt", "/liebiao.txt"};
 
+// The port the proxy fixture took, from the file it wrote.
+uint16_t ProxyPort() {
+    std::ifstream in(WinePath(TAVELO_PROXY_PORT_FILE).c_str());
+    unsigned port = 0;
+    in >> port;
+    return static_cast<uint16_t>(port);
+}
+
 std::wstring ProxyVariable(uint16_t port) {
     return L"http_proxy=http://127.0.0.1:" + std::to_wstring(port);
 }
@@ -66,6 +74,7 @@ class ProxyTest : public LoopbackProgramTest {
         logBefore_ = ProxyLog();
         ASSERT_NE(logBefore_.find("tinyproxy"), std::string::npos)
             << "no proxy log at " << TAVELO_PROXY_LOG << ": the proxy fixture is not running";
+        ASSERT_NE(ProxyPort(), 0) << "no port in " << TAVELO_PROXY_PORT_FILE;
     }
     // Requests for path that the proxy logged since the test began.
     int ProxiedSinceStart(const std::string& path) const {
@@ -78,7 +87,7 @@ class ProxyTest : public LoopbackProgramTest {
 TEST_F(ProxyTest, FetchesGoThroughTheConfiguredProxyAndTheUpdateDownloadStraight) {
     server_.Serve("/gx.txt", {200, "2.0"});
     // No new program to be had: the download's request is all this test needs.
-    StartProgram({ProxyVariable(TAVELO_PROXY_PORT)});
+    StartProgram({ProxyVariable(ProxyPort())});
     for (const char* path : kFetchedFiles) {
         EXPECT_EQ(ProxiedSinceStart(path), 1) << path;
         const Arrivals a = ArrivalsOf(server_, path);

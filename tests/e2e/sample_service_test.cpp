@@ -1,6 +1,6 @@
-// The program as shipped, against the sample service on 127.0.0.1:8765 that
-// CTest starts around these tests: what a user sees at start-up, and playing
-// an entry of the sample catalogue.
+// The program as shipped (but built for this tree's port), against the sample
+// service that CTest starts around these tests on that port: what a user sees
+// at start-up, and playing an entry of the sample catalogue.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,7 +17,8 @@
 
 namespace {
 
-// From service/www: the category file's lines and the first entry's record.
+// From service/www: the category file's lines and the first entry's record
+// (whose link names the sample service's usual port, as a link may).
 const wchar_t* const kSampleCategories[] = {L"电影", L"电视剧", L"动漫", L"综艺", L"纪录片"};
 constexpr wchar_t kFirstEntry[] = L"星河往事";
 constexpr wchar_t kFirstEntryLink[] = L"http://127.0.0.1:8765/media/样片.webm";
@@ -74,7 +75,7 @@ TEST_F(SampleServiceTest, DoubleClickPlaysAnEntryOfTheSampleCatalogue) {
     ASSERT_TRUE(ControlFound(address, "the hidden address box"));
     EXPECT_TRUE(WaitUntil([&] { return TextOf(linkBox) == kFirstEntryLink; }));
     const std::string expected =
-        "http://127.0.0.1:8765/index1.php#!u=" + UrlEscape(kFirstEntryLinkGbk);
+        "http://" TAVELO_SAMPLE_HOST "/index1.php#!u=" + UrlEscape(kFirstEntryLinkGbk);
     EXPECT_TRUE(WaitUntil(
         [&] { return TextOf(address) == std::wstring(expected.begin(), expected.end()); }));
 }

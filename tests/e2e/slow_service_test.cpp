@@ -123,7 +123,7 @@ TEST_F(StoresFromOutsideTest, ReadAndWrittenWithTheEditBoxMessages) {
     EXPECT_TRUE(TextOf(linkStore) == Wide(links));
     EXPECT_EQ(TextOf(entryStore), Wide(kEntryFile));
 
-    const std::wstring replaced = L"a1http://127.0.0.1:18771/新的 a1.mp4[结束]\r\n";
+    const std::wstring replaced = L"a1http://" TAVELO_E2E_HOST "/新的 a1.mp4[结束]\r\n";
     ASSERT_TRUE(SendMessageTimeoutW(linkStore, WM_SETTEXT, 0,
                                     reinterpret_cast<LPARAM>(replaced.c_str()), SMTO_ABORTIFHUNG,
                                     5000, nullptr));
@@ -134,8 +134,9 @@ TEST_F(StoresFromOutsideTest, ReadAndWrittenWithTheEditBoxMessages) {
     RECT a1{};
     ASSERT_TRUE(tree.LabelRect(items[1].item, &a1));
     DoubleClickAt({(a1.left + a1.right) / 2, (a1.top + a1.bottom) / 2});
-    EXPECT_TRUE(WaitUntil([&] { return TextOf(linkBox) == L"http://127.0.0.1:18771/新的 a1.mp4"; }))
-        << "the entry did not play the link set from outside";
+    EXPECT_TRUE(WaitUntil([&] {
+        return TextOf(linkBox) == L"http://" TAVELO_E2E_HOST "/新的 a1.mp4";
+    })) << "the entry did not play the link set from outside";
 }
 
 }  // namespace

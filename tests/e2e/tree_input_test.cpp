@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::wstring kA1Link = L"http://127.0.0.1:18771/media/影片 a1.mp4";
+const std::wstring kA1Link = L"http://" TAVELO_E2E_HOST "/media/影片 a1.mp4";
 
 void ClearText(HWND box) {
     SendMessageTimeoutW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""), SMTO_ABORTIFHUNG, 5000,

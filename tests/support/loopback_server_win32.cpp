@@ -169,8 +169,10 @@ void LoopbackServer::SendGenerated(uintptr_t handle, uint64_t size) const {
     }
 }
 
-void LoopbackServer::Answer(uintptr_t handle) {
-    SOCKET client = static_cast<SOCKET>(handle);
+namespace {
+
+// What came of the request, up to its empty line (at most 64 KiB).
+std::string ReadRequest(SOCKET client) {
     std::string request;
     char buffer[4096];
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536) {
@@ -178,11 +180,30 @@ void LoopbackServer::Answer(uintptr_t handle) {
         if (n <= 0) break;
         request.append(buffer, static_cast<size_t>(n));
     }
+    return request;
+}
+
+// The head of a canned reply whose body is sent from byte from on.
+std::string ReplyHead(int status, const CannedReply& reply, size_t from) {
+    std::string head = "HTTP/1.0 " + std::to_string(status) + " " + Reason(status) + "\r\n";
+    head += "Content-Type: " + reply.contentType + "\r\n";
+    if (reply.withLength)
+        head += "Content-Length: " + std::to_string(reply.body.size() - from) + "\r\n";
+    if (status == 206)
+        head += "Content-Range: bytes " + std::to_string(from) + "-" +
+                std::to_string(reply.body.size() - 1) + "/" + std::to_string(reply.body.size()) +
+                "\r\n";
+    head += "Connection: close\r\n\r\n";
+    return head;
+}
+
+}  // namespace
+
+void LoopbackServer::Answer(uintptr_t handle) {
+    SOCKET client = static_cast<SOCKET>(handle);
+    const std::string request = ReadRequest(client);
     std::string line = request.substr(0, request.find("\r\n"));
-    size_t p1 = line.find(' ');
-    size_t p2 = p1 == std::string::npos ? p1 : line.find(' ', p1 + 1);
-    std::string target = p1 == std::string::npos ? "" : line.substr(p1 + 1, p2 - p1 - 1);
-    std::string path = target.substr(0, target.find('?'));
+    std::string path = PathOf(line);
     CannedReply reply{404, "<html><body>404 Not Found</body></html>", "text/html", true};
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -197,6 +218,7 @@ void LoopbackServer::Answer(uintptr_t handle) {
     }
     if (reply.silent) {
         // Holds the connection without a word until the client goes.
+        char buffer[4096];
         while (running_) {
             const int n = WaitReadableStep(client);
             if (n < 0) break;
@@ -226,15 +248,7 @@ void LoopbackServer::Answer(uintptr_t handle) {
         else
             from = 0;
     }
-    std::string head = "HTTP/1.0 " + std::to_string(status) + " " + Reason(status) + "\r\n";
-    head += "Content-Type: " + reply.contentType + "\r\n";
-    if (reply.withLength)
-        head += "Content-Length: " + std::to_string(reply.body.size() - from) + "\r\n";
-    if (status == 206)
-        head += "Content-Range: bytes " + std::to_string(from) + "-" +
-                std::to_string(reply.body.size() - 1) + "/" + std::to_string(reply.body.size()) +
-                "\r\n";
-    head += "Connection: close\r\n\r\n";
+    const std::string head = ReplyHead(status, reply, from);
     const bool withBody = line.rfind("HEAD ", 0) != 0;
     if (reply.paceHead) {
         SendPaced(handle, withBody ? head + reply.body.substr(from) : head, reply);

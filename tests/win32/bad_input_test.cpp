@@ -22,15 +22,15 @@ TEST_F(ProgramTest, BinaryCatalogueFilesBuildSomeTree) {
     server.Serve("/zaixian.txt", {200, RandomBytes(64 * 1024, 1)});
     server.Serve("/zaixian1.txt", {200, RandomBytes(64 * 1024, 2)});
     server.Serve("/liebiao.txt", {200, RandomBytes(64 * 1024, 3)});
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    EXPECT_TRUE(IsLoaded(WindowId::List));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
+    EXPECT_TRUE(IsLoaded(ListWindow::Self));
     // The texts end at their first zero byte; what is left becomes items.
     const std::string entries = RandomBytes(64 * 1024, 2);
     EXPECT_EQ(GetText(ListWindow::编辑框2), entries.substr(0, entries.find('\0')));
     TreeSelect(ListWindow::树型框1, TreeCount(ListWindow::树型框1) - 1);
     PostMessageW(WindowHandle(ListWindow::树型框1), WM_LBUTTONDBLCLK, MK_LBUTTON, 0);
     PumpFor(50);
-    EXPECT_TRUE(IsLoaded(WindowId::Main));
+    EXPECT_TRUE(IsLoaded(MainWindow::Self));
 }
 
 TEST_F(ProgramTest, LargeCatalogueFilesAreTakenWhole) {
@@ -49,7 +49,7 @@ TEST_F(ProgramTest, LargeCatalogueFilesAreTakenWhole) {
     server.Serve("/zaixian.txt", {200, categories});
     server.Serve("/zaixian1.txt", {200, entries});
     server.Serve("/liebiao.txt", {200, links});
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     EXPECT_EQ(TreeCount(ListWindow::树型框1), 200 + 200 * 100);
     EXPECT_EQ(GetText(ListWindow::编辑框3).size(), links.size());
     TreeSelect(ListWindow::树型框1, TreeCount(ListWindow::树型框1) - 1);
@@ -61,13 +61,13 @@ TEST_F(ProgramTest, LargeCatalogueFilesAreTakenWhole) {
 TEST_F(ProgramTest, AHugeVersionFileIsComparedLikeAnyOther) {
     StartService();
     server.Serve("/gx.txt", {200, "2.0" + std::string(1024 * 1024, ' ')});
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     EXPECT_TRUE(GetVisible(MainWindow::图片框3));
     EXPECT_EQ(GetText(MainWindow::编辑框4).size(), 3u + 1024 * 1024);
 }
 
 TEST_F(ProgramTest, ATenMegabyteClipboardIsPastedAndPlayed) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     std::wstring big(10 * 1024 * 1024, L'a');
     ASSERT_TRUE(OpenClipboard(nullptr));
     EmptyClipboard();
@@ -83,7 +83,7 @@ TEST_F(ProgramTest, ATenMegabyteClipboardIsPastedAndPlayed) {
     PumpFor(200);
     Text address = GetText(MainWindow::编辑框2);
     EXPECT_EQ(address.size(), TestServiceAddress("/index1.php#!u=").size() + big.size());
-    EXPECT_TRUE(IsLoaded(WindowId::Main));
+    EXPECT_TRUE(IsLoaded(MainWindow::Self));
 }
 
 }  // namespace

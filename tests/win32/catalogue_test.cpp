@@ -42,7 +42,7 @@ bool IsExpanded(int index) {
 TEST_F(ProgramTest, CatalogueBuildsTheExampleTree) {
     StartService();
     ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     const ControlRef tree = ListWindow::树型框1;
     const char* expected[] = {"A", "a1", "a2", "B", "b1", "C"};
     ASSERT_EQ(TreeCount(tree), 6);
@@ -56,7 +56,7 @@ TEST_F(ProgramTest, CatalogueBuildsTheExampleTree) {
 TEST_F(ProgramTest, SearchSelectsTheFirstMatchAndOpensItsCategory) {
     StartService();
     ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     SetText(ListWindow::编辑框5, "b1");
     PostMessageW(WindowHandle(ListWindow::编辑框5), WM_KEYDOWN, VK_RETURN, 0);
     PumpFor(50);
@@ -81,7 +81,7 @@ void LookDuringTheRefreshNotice() {
 TEST_F(ProgramTest, RefreshRebuildsTheTreeFromTheServiceThenSaysSo) {
     StartService();
     ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     const ControlRef tree = ListWindow::树型框1;
     ASSERT_EQ(TreeCount(tree), 6);
     // The service has changed since the start: B holds one more entry.
@@ -108,7 +108,7 @@ TEST_F(ProgramTest, RefreshRebuildsTheTreeFromTheServiceThenSaysSo) {
 TEST_F(ProgramTest, SearchButtonAsksForATextWhenTheBoxIsEmpty) {
     StartService();
     ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     const ControlRef tree = ListWindow::树型框1;
     HWND button = WindowHandle(ListWindow::图形按钮1);
     TreeSelect(tree, 2);
@@ -150,7 +150,7 @@ void DoubleClickSelected() {
 TEST_F(ProgramTest, DoubleClickPlaysTheChosenEntry) {
     StartService();
     ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     const ControlRef tree = ListWindow::树型框1;
     Text before = GetText(MainWindow::编辑框2);
     TreeSelect(tree, 0);  // the first item never plays
@@ -175,28 +175,28 @@ TEST_F(ProgramTest, DoubleClickPlaysTheChosenEntry) {
 TEST_F(ProgramTest, ClosedWindowsAreLeftOut) {
     StartService();
     ServeExampleCatalogue(server);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     // ListWindow closed: moving and activating MainWindow goes on without it.
     PostMessageW(WindowHandle(ListWindow::Self), WM_CLOSE, 0, 0);
     PumpFor(50);
-    ASSERT_FALSE(IsLoaded(WindowId::List));
+    ASSERT_FALSE(IsLoaded(ListWindow::Self));
     SetLeft(MainWindow::Self, 100);
     SetActiveWindow(WindowHandle(MainWindow::Self));
     PumpFor(50);
-    EXPECT_FALSE(IsLoaded(WindowId::List));
+    EXPECT_FALSE(IsLoaded(ListWindow::Self));
     EXPECT_EQ(GetLeft(MainWindow::Self), 100);
 
     // MainWindow closed: a choice in the list plays nothing and fails nothing.
     CloseProgramWindows();
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     DestroyWindow(WindowHandle(MainWindow::Self));
     PumpFor(50);
-    ASSERT_TRUE(IsLoaded(WindowId::List));
+    ASSERT_TRUE(IsLoaded(ListWindow::Self));
     TreeSelect(ListWindow::树型框1, 1);
     DoubleClickSelected();
     EXPECT_EQ(GetText(ListWindow::编辑框4), "0http://media/ten.mp4");
     SendMessageW(WindowHandle(ListWindow::透明标签1), WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    EXPECT_TRUE(IsLoaded(WindowId::List));
+    EXPECT_TRUE(IsLoaded(ListWindow::Self));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "app/program_main.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 namespace {
@@ -52,16 +54,16 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     g_log = argv[2];
     if (std::strcmp(argv[1], "fail") == 0) FailStart("probe: the start failed");
-    if (!PrepareRuntime(HandlerTable{}, "127.0.0.1:9")) return 3;
+    if (!PrepareProgram(HandlerTable{}, "127.0.0.1:9")) return 3;
     SetExitHook(ExitHook);
     Note("ui");
-    if (!LoadWindow(WindowId::Main, false)) return 4;
+    if (!LoadWindow(forms::MainWindow::Self, false)) return 4;
     if (std::strcmp(argv[1], "again") == 0) {
         g_askAgain = true;
         EndProgram(7);
     }
     std::thread(EndFromWorker).detach();
-    LoadWindow(WindowId::Update, true);
+    LoadWindow(forms::UpdateWindow::Self, true);
     Note("modal returned");  // never: the end comes inside the modal loop
     return 5;
 }

@@ -8,6 +8,8 @@
 
 #include "../support/log_capture.h"
 #include "program_fixture_win32.h"
+#include "app/program_main.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
 using namespace forms;
@@ -39,20 +41,20 @@ class ThrowingHandlerTest : public ::testing::Test {
     void SetUp() override {
         g_doubleClicks = 0;
         g_created = 0;
-        ASSERT_TRUE(PrepareRuntime(ThrowingHandlers(), "127.0.0.1:9"));
+        ASSERT_TRUE(PrepareProgram(ThrowingHandlers(), "127.0.0.1:9"));
     }
     void TearDown() override { CloseProgramWindows(); }
 };
 
 TEST_F(ThrowingHandlerTest, AThrowingCreatedHandlerStillLeavesTheWindowLoaded) {
-    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    ASSERT_TRUE(LoadWindow(ListWindow::Self, false));
     EXPECT_EQ(g_created, 1);
-    EXPECT_TRUE(IsLoaded(WindowId::List));
+    EXPECT_TRUE(IsLoaded(ListWindow::Self));
     EXPECT_TRUE(IsWindowVisible(WindowHandle(ListWindow::Self)));
 }
 
 TEST_F(ThrowingHandlerTest, AHandlerThrowingInsideTheMessageLoopEndsThere) {
-    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    ASSERT_TRUE(LoadWindow(ListWindow::Self, false));
     HWND tree = WindowHandle(ListWindow::树型框1);
     TreeAddTopLevel(ListWindow::树型框1, "A");
     // Through DispatchMessage, twice: the first throw did not end anything.
@@ -67,7 +69,7 @@ TEST_F(ThrowingHandlerTest, AHandlerThrowingInsideTheMessageLoopEndsThere) {
 TEST_F(ThrowingHandlerTest, TheExceptionThatEndedAHandlerIsLogged) {
     LogCapture log("guard");
     ASSERT_TRUE(log.Ok());
-    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    ASSERT_TRUE(LoadWindow(ListWindow::Self, false));
     EXPECT_EQ(log.LinesWith("guard: exception ended the work: created").size(), 1u);
 }
 

@@ -28,7 +28,7 @@ void PutOnClipboard(const wchar_t* text) {
 }
 
 TEST_F(ProgramTest, PressInTheLinkBoxPastesTheClipboard) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     HWND linkBox = WindowHandle(MainWindow::编辑框1);
     PutOnClipboard(L"magnet:?xt=urn:btih:\u4E2D\u6587");
     ClickControl(linkBox);
@@ -48,7 +48,7 @@ TEST_F(ProgramTest, PressInTheLinkBoxPastesTheClipboard) {
 TEST_F(ProgramTest, PlayPutsTheEscapedLinkIntoThePlayerAddress) {
     StartService();
     server.Serve("/index1.php", {200, "<html><body>player</body></html>", "text/html"});
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     struct Case {
         Text link, address;
     } cases[] = {
@@ -78,7 +78,7 @@ TEST_F(ProgramTest, PlayPutsTheEscapedLinkIntoThePlayerAddress) {
 TEST_F(ProgramTest, AReleaseDeliveredBeforeItsPressStillClicks) {
     // A handler that pumps while the press activates the window can hand the
     // button the release first.
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     HWND play = WindowHandle(MainWindow::图形按钮1);
     SetText(MainWindow::编辑框1, "x");
     PostMessageW(play, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
@@ -95,7 +95,7 @@ void LookDuringTheNotice() {
 }
 
 TEST_F(ProgramTest, EmptyLinkShowsTheNoticeThenTheLogo) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     Text before = GetText(MainWindow::编辑框2);
     SetText(MainWindow::编辑框1, "");
     ClickControl(WindowHandle(MainWindow::图形按钮1));
@@ -167,7 +167,7 @@ void CountTree(HWND window, int* count) {
 }
 
 TEST_F(ProgramTest, NavigateCompleteHooksTheBrowserWindowsOnce) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     HWND box = WindowHandle(MainWindow::超文本浏览框1);
     IWebBrowser2* browser = BrowserObject(MainWindow::超文本浏览框1);
     ASSERT_NE(browser, nullptr);

@@ -10,13 +10,16 @@
 #include <string>
 #include <string_view>
 
+#include "../support/loopback_port_win32.h"
 #include "../support/loopback_server_win32.h"
 #include "app/program_main.h"
 #include "base/encoding_win32.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 
-// The loopback port of the test service, the one place it is written.
-inline constexpr uint16_t kTestServicePort = 18770;
+// The loopback port of the test service: free when the test process starts,
+// one per process, so that test processes of other checkouts never meet it.
+inline const uint16_t kTestServicePort = UnusedLoopbackPort();
 inline const Text kTestServiceHost = "127.0.0.1:" + std::to_string(kTestServicePort);
 
 // An address on the test service, as the program builds its addresses.
@@ -38,8 +41,9 @@ inline bool FileExists(const Text& path) {
 }
 
 inline void CloseProgramWindows() {
-    for (WindowId id : {WindowId::Update, WindowId::List, WindowId::Main})
-        if (HWND h = WindowHandle(ControlRef{id, kWindowItself})) DestroyWindow(h);
+    for (WindowRef id :
+         {forms::UpdateWindow::Self, forms::ListWindow::Self, forms::MainWindow::Self})
+        if (HWND h = WindowHandle(ControlRef(id))) DestroyWindow(h);
     PumpFor(20);
 }
 
@@ -54,7 +58,7 @@ inline void ClickControl(HWND control) {
 
 class ProgramTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(PrepareRuntime(ProgramHandlers(), kTestServiceHost)); }
+    void SetUp() override { ASSERT_TRUE(PrepareProgram(ProgramHandlers(), kTestServiceHost)); }
     void TearDown() override {
         CloseProgramWindows();
         // What the run held goes, as at the program's end: a download a test

@@ -10,6 +10,8 @@
 
 #include "../support/log_capture.h"
 #include "../support/message_box_answerer_win32.h"
+#include "app/program_main.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
 
@@ -36,7 +38,7 @@ void Pump() {
 void OnMainCreated(const EventArgs&) {
     g_log.emplace_back("MainWindow created");
     g_mainVisibleDuringCreate = IsWindowVisible(WindowHandle(MainWindow::Self)) != 0;
-    LoadWindow(WindowId::List, false);
+    LoadWindow(ListWindow::Self, false);
     SetLeft(MainWindow::Self, 77);
     g_leftSeenAfterCreate = GetLeft(MainWindow::Self);
 }
@@ -53,7 +55,7 @@ void OnListCreated(const EventArgs&) {
 void CheckModalAndClose() {
     g_mainEnabledInModal = IsWindowEnabled(WindowHandle(MainWindow::Self)) != 0;
     g_listEnabledInModal = IsWindowEnabled(WindowHandle(ListWindow::Self)) != 0;
-    CloseWindow(WindowId::Update);
+    CloseWindow(UpdateWindow::Self);
 }
 void OnUpdateCreated(const EventArgs&) {
     g_log.emplace_back("UpdateWindow created");
@@ -71,8 +73,8 @@ HandlerTable RecordingHandlers() {
 }
 
 void CloseAll() {
-    for (WindowId id : {WindowId::Update, WindowId::List, WindowId::Main})
-        if (HWND h = WindowHandle(ControlRef{id, kWindowItself})) DestroyWindow(h);
+    for (WindowRef id : {UpdateWindow::Self, ListWindow::Self, MainWindow::Self})
+        if (HWND h = WindowHandle(ControlRef(id))) DestroyWindow(h);
     Pump();
 }
 
@@ -80,7 +82,7 @@ class RuntimeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         g_log.clear();
-        ASSERT_TRUE(PrepareRuntime(RecordingHandlers(), kNoService));
+        ASSERT_TRUE(PrepareProgram(RecordingHandlers(), kNoService));
     }
     void TearDown() override { CloseAll(); }
 };
@@ -96,12 +98,12 @@ TEST_F(RuntimeTest, AWindowOrABoxFromAnotherThreadIsLogged) {
     DWORD other = 0;
     std::thread worker([&] {
         other = GetCurrentThreadId();
-        loaded = LoadWindow(WindowId::Main, false);
+        loaded = LoadWindow(MainWindow::Self, false);
         answer = ShowMessageBox("另一个线程");
     });
     worker.join();
     EXPECT_FALSE(loaded);
-    EXPECT_FALSE(IsLoaded(WindowId::Main));
+    EXPECT_FALSE(IsLoaded(MainWindow::Self));
     EXPECT_EQ(answer, box_answer::kOk);
     EXPECT_EQ(user.Texts().size(), 1u);
     const std::string threads = " on thread " + std::to_string(other) +
@@ -113,14 +115,14 @@ TEST_F(RuntimeTest, AWindowOrABoxFromAnotherThreadIsLogged) {
     EXPECT_NE(lines[1].find("ShowMessageBox" + threads), std::string::npos) << lines[1];
 
     // On the user-interface thread both go on without a word.
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     ShowMessageBox("本线程");
     EXPECT_EQ(user.Texts().size(), 2u);
     EXPECT_EQ(log.LinesWith("thread: ").size(), 2u);
 }
 
 TEST_F(RuntimeTest, StartUpOrderOfTheHandlers) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     Pump();
     EXPECT_FALSE(g_mainVisibleDuringCreate);
     EXPECT_EQ(g_leftSeenAfterCreate, 77);
@@ -137,7 +139,7 @@ TEST_F(RuntimeTest, StartUpOrderOfTheHandlers) {
 }
 
 TEST_F(RuntimeTest, HiddenStoresReadBackByteForByte) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     const Text cases[] = {
         "1.9\r\n",                       // line break in a single-line box
         "\x80\xFF\xA1 not GBK \xFE",     // bytes that are no GBK characters
@@ -167,7 +169,7 @@ TEST_F(RuntimeTest, PropertiesByNumberBeforeAndAfterLoading) {
     SetText(ListWindow::编辑框5, "ignored while not loaded");
     EXPECT_EQ(GetIntProperty(ListWindow::Self, prop::kWidth), 300);
     EXPECT_EQ(GetText(ListWindow::编辑框5), "");
-    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    ASSERT_TRUE(LoadWindow(ListWindow::Self, false));
     RECT rc;
     GetWindowRect(WindowHandle(ListWindow::Self), &rc);
     EXPECT_EQ(rc.right - rc.left, 300);
@@ -181,10 +183,10 @@ TEST_F(RuntimeTest, PropertiesByNumberBeforeAndAfterLoading) {
 
     DestroyWindow(WindowHandle(ListWindow::Self));
     Pump();
-    EXPECT_FALSE(IsLoaded(WindowId::List));
+    EXPECT_FALSE(IsLoaded(ListWindow::Self));
     SetLeft(ListWindow::Self, 123);
     EXPECT_EQ(GetLeft(ListWindow::Self), 123);
-    EXPECT_FALSE(IsLoaded(WindowId::List));
+    EXPECT_FALSE(IsLoaded(ListWindow::Self));
     EXPECT_EQ(WindowHandle(ListWindow::树型框1), nullptr);
     // Kind properties of a closed window are left out.
     SetAlwaysOnTop(ListWindow::Self, true);
@@ -192,7 +194,7 @@ TEST_F(RuntimeTest, PropertiesByNumberBeforeAndAfterLoading) {
 }
 
 TEST_F(RuntimeTest, AWriteOfTheWrongTypeFailsAndIsLogged) {
-    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    ASSERT_TRUE(LoadWindow(ListWindow::Self, false));
     LogCapture log("property");
     ASSERT_TRUE(log.Ok());
     struct Write {
@@ -219,29 +221,29 @@ TEST_F(RuntimeTest, AWriteOfTheWrongTypeFailsAndIsLogged) {
 }
 
 TEST_F(RuntimeTest, ModalLoadingDisablesOnlyUnownedWindows) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    ASSERT_TRUE(IsLoaded(WindowId::List));
-    ASSERT_TRUE(LoadWindow(WindowId::Update, true));  // returns after the close
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
+    ASSERT_TRUE(IsLoaded(ListWindow::Self));
+    ASSERT_TRUE(LoadWindow(UpdateWindow::Self, true));  // returns after the close
     EXPECT_FALSE(g_mainEnabledInModal);
     EXPECT_TRUE(g_listEnabledInModal);
-    EXPECT_FALSE(IsLoaded(WindowId::Update));
+    EXPECT_FALSE(IsLoaded(UpdateWindow::Self));
     EXPECT_TRUE(IsWindowEnabled(WindowHandle(MainWindow::Self)));
 }
 
 TEST_F(RuntimeTest, EscClosesOnlyItsOwnWindow) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     HWND search = WindowHandle(ListWindow::编辑框5);
     PostMessageW(search, WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
-    EXPECT_FALSE(IsLoaded(WindowId::List));
-    EXPECT_TRUE(IsLoaded(WindowId::Main));
+    EXPECT_FALSE(IsLoaded(ListWindow::Self));
+    EXPECT_TRUE(IsLoaded(MainWindow::Self));
     PostMessageW(WindowHandle(MainWindow::编辑框1), WM_KEYDOWN, VK_ESCAPE, 0);
     Pump();
-    EXPECT_FALSE(IsLoaded(WindowId::Main));
+    EXPECT_FALSE(IsLoaded(MainWindow::Self));
 }
 
 TEST_F(RuntimeTest, TreeOperationsByPreOrderIndex) {
-    ASSERT_TRUE(LoadWindow(WindowId::List, false));
+    ASSERT_TRUE(LoadWindow(ListWindow::Self, false));
     const ControlRef tree = ListWindow::树型框1;
     TreeClear(tree);
     EXPECT_EQ(TreeAddItem(tree, 0, "x1"), 0);  // no item 0 yet: top level

@@ -13,10 +13,10 @@ using namespace tavelo;
 namespace {
 
 TEST_F(ProgramTest, StartsWithoutAServiceAndWithoutAPrompt) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     PumpFor(50);
     EXPECT_TRUE(IsWindowVisible(WindowHandle(MainWindow::Self)));
-    EXPECT_TRUE(IsLoaded(WindowId::List));
+    EXPECT_TRUE(IsLoaded(ListWindow::Self));
     EXPECT_FALSE(GetVisible(MainWindow::图片框3));
     EXPECT_EQ(TreeCount(ListWindow::树型框1), 0);
     // Placed on the right of the screen, ListWindow docked against it.
@@ -43,10 +43,10 @@ TEST_F(ProgramTest, TheStartDeletesTheStrayTemporaryFileAndNothingElse) {
     const Text neighbour = ProgramDirectory() + "/gx.tmp1";
     ASSERT_TRUE(WriteFileOf(stray));
     ASSERT_TRUE(WriteFileOf(neighbour));
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     EXPECT_FALSE(FileExists(stray));
     EXPECT_TRUE(FileExists(neighbour));
-    EXPECT_TRUE(IsLoaded(WindowId::List));
+    EXPECT_TRUE(IsLoaded(ListWindow::Self));
     RemoveFile(neighbour);
 }
 
@@ -58,9 +58,9 @@ TEST_F(ProgramTest, AFailedDeletionOfTheTemporaryFileIsIgnored) {
         if (present) {
             ASSERT_TRUE(WriteFileOf(stray, FILE_ATTRIBUTE_READONLY));
         }
-        ASSERT_TRUE(LoadWindow(WindowId::Main, false)) << present;
+        ASSERT_TRUE(LoadWindow(MainWindow::Self, false)) << present;
         EXPECT_TRUE(IsWindowVisible(WindowHandle(MainWindow::Self))) << present;
-        EXPECT_TRUE(IsLoaded(WindowId::List)) << present;
+        EXPECT_TRUE(IsLoaded(ListWindow::Self)) << present;
         CloseProgramWindows();
     }
     RemoveFile(stray);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "program_fixture_win32.h"
+#include "app/program_main.h"
+#include "forms/forms.h"
 #include "ui/runtime.h"
 #include "ui/store_mirror.h"
 
@@ -70,9 +72,9 @@ const ControlRef kStores[] = {ListWindow::编辑框1, ListWindow::编辑框2, Li
 class StoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(PrepareRuntime(HandlerTable{}, "127.0.0.1:9"));
-        ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-        ASSERT_TRUE(LoadWindow(WindowId::List, false));
+        ASSERT_TRUE(PrepareProgram(HandlerTable{}, "127.0.0.1:9"));
+        ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
+        ASSERT_TRUE(LoadWindow(ListWindow::Self, false));
         PumpFor(50);
     }
     void TearDown() override { CloseProgramWindows(); }
@@ -229,7 +231,7 @@ TEST_F(ProgramTest, TheCatalogueStoresHoldWhatTheLoadWrote) {
     server.Serve("/zaixian.txt", {200, categories});
     server.Serve("/zaixian1.txt", {200, entries});
     server.Serve("/liebiao.txt", {200, links});
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     EXPECT_TRUE(GetText(ListWindow::编辑框1) == categories);
     EXPECT_TRUE(GetText(ListWindow::编辑框2) == entries);
     EXPECT_TRUE(GetText(ListWindow::编辑框3) == links);

@@ -46,7 +46,7 @@ TEST_P(TabOrderTest, TheFocusGoesRoundInCreationOrder) {
     const TabCase& c = GetParam();
     StartService();
     server.Serve("/gx.txt", {200, c.promptShown ? "2.0" : "1.9"});
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     PumpFor(50);
     ASSERT_EQ(GetVisible(MainWindow::图片框3), c.promptShown);
     SetFocus(WindowHandle(c.start));
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, TabOrderTest, ::testing::ValuesIn(kCases),
 
 TEST_F(ProgramTest, StoresTakeNoFocusAndKeepTheirTexts) {
     StartService();
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     PumpFor(50);
     const ControlRef stores[] = {MainWindow::编辑框2, MainWindow::编辑框3, MainWindow::编辑框4,
                                  ListWindow::编辑框1, ListWindow::编辑框2, ListWindow::编辑框3,
@@ -117,7 +117,7 @@ TEST_F(ProgramTest, StoresTakeNoFocusAndKeepTheirTexts) {
 
 TEST_F(ProgramTest, AnEditBoxReachedByTabHasItsTextSelected) {
     StartService();
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     PumpFor(50);
     SetText(ListWindow::编辑框5, "abc");
     SetFocus(WindowHandle(ListWindow::树型框1));

@@ -34,8 +34,8 @@ TEST_F(ProgramTest, UpdatePromptFollowsTheServedVersion) {
     for (const Case& c : cases) {
         server.Serve("/gx.txt", c.reply);
         // A fresh start: the prompt shown by the case before is in the stored definition.
-        ASSERT_TRUE(PrepareRuntime(ProgramHandlers(), kTestServiceHost));
-        ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+        ASSERT_TRUE(PrepareProgram(ProgramHandlers(), kTestServiceHost));
+        ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
         EXPECT_EQ(GetVisible(MainWindow::图片框3), c.prompt)
             << c.reply.status << " " << c.reply.body;
         EXPECT_EQ(GetText(MainWindow::编辑框4), c.reply.status == 200 ? c.reply.body : "");
@@ -46,19 +46,19 @@ TEST_F(ProgramTest, UpdatePromptFollowsTheServedVersion) {
 TEST_F(ProgramTest, NoHidesThePrompt) {
     StartService();
     server.Serve("/gx.txt", {200, "2.0"});
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     ASSERT_TRUE(GetVisible(MainWindow::图片框3));
     EXPECT_TRUE(GetVisible(MainWindow::按钮1));
     PostMessageW(WindowHandle(MainWindow::按钮2), BM_CLICK, 0, 0);
     PumpFor(50);
     EXPECT_FALSE(GetVisible(MainWindow::图片框3));
     EXPECT_FALSE(IsWindowVisible(WindowHandle(MainWindow::按钮1)));
-    EXPECT_FALSE(IsLoaded(WindowId::Update));
+    EXPECT_FALSE(IsLoaded(UpdateWindow::Self));
 }
 
 TEST_F(ProgramTest, ProgressBarStopsAtItsEnd) {
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
-    ASSERT_TRUE(LoadWindow(WindowId::Update, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
+    ASSERT_TRUE(LoadWindow(UpdateWindow::Self, false));
     struct Case {
         int64_t done;
         int64_t size;
@@ -80,14 +80,15 @@ void ExpectAFailedUpdate(LoopbackServer& server) {
     LogCapture log("failed-update");
     ASSERT_TRUE(log.Ok());
     MessageBoxAnswerer user(IDOK);
-    ASSERT_TRUE(LoadWindow(WindowId::Main, false));
+    ASSERT_TRUE(LoadWindow(MainWindow::Self, false));
     ASSERT_TRUE(GetVisible(MainWindow::图片框3));
     PostMessageW(WindowHandle(MainWindow::按钮1), BM_CLICK, 0, 0);
     // "是" runs the modal update window inside this pump until it closes.
-    for (int i = 0; i < 200 && (IsLoaded(WindowId::Update) || GetVisible(MainWindow::图片框3)); ++i)
+    for (int i = 0; i < 200 && (IsLoaded(UpdateWindow::Self) || GetVisible(MainWindow::图片框3));
+         ++i)
         PumpFor(25);
     EXPECT_TRUE(server.SawRequestFor("/Tavelo.exe"));
-    EXPECT_FALSE(IsLoaded(WindowId::Update));
+    EXPECT_FALSE(IsLoaded(UpdateWindow::Self));
     EXPECT_FALSE(GetVisible(MainWindow::图片框3));
     EXPECT_TRUE(IsWindowEnabled(WindowHandle(MainWindow::Self)));
     EXPECT_FALSE(FileExists(target));

@@ -1,6 +1,6 @@
 // Browser box: a container window holding the system's web-browser object.
 // At creation it sets offline and silent mode, applies the text size, then
-// navigates to its start address on the service.
+// navigates to its start page (its text, a path under the page base).
 #include <windows.h>
 
 #include "ui/browser/browser_host_win32.h"
@@ -10,6 +10,7 @@
 #include "ui/gdi_win32.h"
 #include "base/encoding_win32.h"
 #include "ui/runtime.h"
+#include "ui/runtime_services_win32.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class BrowserBox : public BrowserBoxImpl {
         textSize_ = d.textSize;
         offline_ = d.offline;
         silent_ = d.silent;
-        address_ = ServiceAddress(d.text);
+        address_ = PageAddress(d.text);
         // A browser that cannot be created leaves an empty box; the program goes on.
         if (SUCCEEDED(host_.Open(hwnd))) {
             // Called from inside the browser's COM call: nothing may leave it.

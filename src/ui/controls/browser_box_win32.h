@@ -1,7 +1,7 @@
 // The browser box's own operations, used by the runtime.
 #pragma once
 
-#include "ui/runtime_internal_win32.h"
+#include "ui/control_instance_win32.h"
 
 class BrowserBoxImpl : public ControlImpl {
   public:

@@ -1,14 +1,11 @@
 #include "ui/controls/child_window_win32.h"
 
+#include "ui/runtime_services_win32.h"
+
 namespace {
 
 ControlInstance* InstanceOf(HWND hwnd) {
     return reinterpret_cast<ControlInstance*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-}
-
-LRESULT CallNext(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return self.systemProc ? CallWindowProcW(self.systemProc, hwnd, msg, wp, lp)
-                           : DefWindowProcW(hwnd, msg, wp, lp);
 }
 
 LRESULT Dispatch(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -20,9 +17,9 @@ LRESULT Dispatch(ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM l
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     }
     ControlImpl* impl = self.impl.get();
-    if (!impl) return CallNext(self, hwnd, msg, wp, lp);
+    if (!impl) return CallNextProcedure(self, hwnd, msg, wp, lp);
     return GuardedWindowCall([&] { return impl->OnMessage(self, hwnd, msg, wp, lp); },
-                             [&] { return CallNext(self, hwnd, msg, wp, lp); });
+                             [&] { return CallNextProcedure(self, hwnd, msg, wp, lp); });
 }
 
 LRESULT CALLBACK ControlProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -43,10 +40,6 @@ LRESULT CALLBACK FrontProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
-
-LRESULT ControlImpl::Next(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return CallNext(self, hwnd, msg, wp, lp);
-}
 
 HWND CreateChildWindow(ControlInstance& self, HWND parent, const wchar_t* className, DWORD style,
                        DWORD exStyle, const wchar_t* text) {

@@ -4,7 +4,8 @@
 
 #include <windows.h>
 
-#include "ui/runtime_internal_win32.h"
+#include "ui/control_instance_win32.h"
+#include "ui/event_delivery_win32.h"
 
 // A window of one of the program's own control classes: the instance comes
 // with the creation and is stored at WM_NCCREATE.

@@ -1,5 +1,4 @@
 #include "ui/controls/control_kinds_win32.h"
-#include "ui/runtime_services_win32.h"
 
 std::unique_ptr<ControlImpl> MakeControlImpl(ControlKind kind) {
     switch (kind) {

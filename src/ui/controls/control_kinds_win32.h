@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ui/runtime_internal_win32.h"
+#include "ui/control_instance_win32.h"
 
 std::unique_ptr<ControlImpl> MakeEditBox();
 std::unique_ptr<ControlImpl> MakePictureBox();
@@ -20,3 +20,6 @@ bool RegisterPictureButtonClass();
 bool RegisterTimerClass();
 bool RegisterBrowserBoxClass();
 bool RegisterTransparentLabelClass();
+
+// Registers the window classes of the control kinds.
+bool RegisterControlClasses();

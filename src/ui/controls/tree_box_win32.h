@@ -1,7 +1,7 @@
 // The tree box's own operations, used by the runtime's tree functions.
 #pragma once
 
-#include "ui/runtime_internal_win32.h"
+#include "ui/control_instance_win32.h"
 
 class TreeBoxImpl : public ControlImpl {
   public:

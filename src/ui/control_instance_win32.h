@@ -1,4 +1,5 @@
-// Internals shared by the runtime and the control kinds.
+// A window and its controls as the runtime holds them, and the interface of
+// a control kind: what the runtime and the control kinds share.
 #pragma once
 
 #include <windows.h>
@@ -56,8 +57,6 @@ class ControlImpl {
     virtual bool TextChangedElsewhere() const { return false; }
 
   protected:
-    // The procedure behind the control's: the system control's own, or
-    // DefWindowProc for the program's own classes.
     static LRESULT Next(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 };
 
@@ -72,7 +71,7 @@ struct ControlInstance {
 };
 
 struct WindowState {
-    WindowId id{};
+    WindowRef id{};
     const WindowDef* def = nullptr;
     StoredProps stored;
     HWND hwnd = nullptr;
@@ -85,33 +84,20 @@ struct WindowState {
     std::vector<HWND> disabledByModal;
 };
 
+// The procedure behind the control's: the system control's own, or
+// DefWindowProc for the program's own classes.
+inline LRESULT CallNextProcedure(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp,
+                                 LPARAM lp) {
+    return self.systemProc ? CallWindowProcW(self.systemProc, hwnd, msg, wp, lp)
+                           : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+inline LRESULT ControlImpl::Next(const ControlInstance& self, HWND hwnd, UINT msg, WPARAM wp,
+                                 LPARAM lp) {
+    return CallNextProcedure(self, hwnd, msg, wp, lp);
+}
+
 std::unique_ptr<ControlImpl> MakeControlImpl(ControlKind kind);
-
-// Event delivery, with the event rules (suppression, bindings, activation).
-void DeliverEvent(WindowState& window, int control, EventKind event, const EventArgs& args = {});
-// The control instance behind a control's system window, or nullptr; for
-// any window, also one that is not a control of ours.
-ControlInstance* ControlFromHwnd(HWND hwnd);
-// A press on a picture box or progress bar of a window that moves by
-// pressing anywhere starts the system's move; true when that happened.
-bool StartMoveByPress(ControlInstance& control, LPARAM pointInControl);
-// The answer of a picture box or label to WM_MOUSEACTIVATE, or 0 for the
-// default handling. A left press of its own whose event goes to a handler
-// does not activate the window: the handler may start the move of another
-// window (ListWindow's title moves MainWindow), and the move activates that
-// one. Activating the pressed window first would hand the focus from window
-// to window twice, and the moved window would learn of the first hand-over
-// (X's focus-out) only inside its move loop, as a loss of focus that takes
-// the loop's mouse capture (WM_CANCELMODE).
-LRESULT PressActivation(ControlInstance& control, HWND hwnd, LPARAM lp);
-// The control's left-button-pressed event. A window that PressActivation
-// left inactive is activated once the handler is done, unless the handler
-// started a window move.
-void DeliverPress(ControlInstance& control, const EventArgs& args);
-// WM_COMMAND and WM_NOTIFY of child controls, from a form or a container.
-bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result);
-
-HINSTANCE RuntimeInstance();
 
 // A window procedure's work, guarded: see GuardedCall.
 template <typename Work, typename Fallback>

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "resource_ids.h"
-#include "ui/definitions/window_definition.h"
+#include "forms/handler_ids.h"
+#include "ui/window_definition.h"
 
 namespace definitions {
 

@@ -1,7 +1,8 @@
 // UpdateWindow: the modal window of the online update.
 #pragma once
 
-#include "ui/definitions/window_definition.h"
+#include "forms/handler_ids.h"
+#include "ui/window_definition.h"
 
 namespace definitions {
 

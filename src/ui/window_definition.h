@@ -1,11 +1,13 @@
 // The shape of a window definition: the window's own properties and its
 // controls, in stacking order (the first control of a parent lies on top).
-// The definitions themselves are data tables, one per window.
+// The program's definitions are data tables, one per window, which it hands
+// to the runtime; and how a handler addresses a window or control of them.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 enum class ControlKind : uint8_t {
     Window,
@@ -54,37 +56,19 @@ enum class EventKind : uint8_t {
     NavigateComplete,  // the browser's "跳转完毕"
 };
 
-// Identifiers of the program's handlers. The window runtime knows only these
-// names; the program supplies the routine for each.
-enum class HandlerId : uint8_t {
-    MainWindowCreated,
-    MainWindowMoved,
-    MainWindowActivated,
-    UpdateNoClicked,
-    UpdateYesClicked,
-    CloseClicked,
-    TitleDrag,
-    MinimiseClicked,
-    PlayButtonClicked,
-    LinkBoxPressed,
-    OnBrowserNavigated,
-    UpdateWindowCreated,
-    ProgressTick,
-    ListWindowCreated,
-    SearchButtonClicked,
-    SearchKeyPressed,
-    RefreshClicked,
-    EntryDoubleClicked,
-    ListTitlePressed,
-    Count,
-};
-
 inline constexpr int kWindowItself = -1;
 
+// The runtime knows a handler by its number in the table of routines the
+// program hands it; the program's tables name it by its own identifier.
 struct EventBinding {
+    template <typename HandlerId>
+    requires std::is_enum_v<HandlerId>
+    constexpr EventBinding(const char* controlName, EventKind kind, HandlerId id)
+        : control(controlName), event(kind), handler(static_cast<uint8_t>(id)) {}
+
     const char* control;  // control name, or nullptr for the window itself
     EventKind event;
-    HandlerId handler;
+    uint8_t handler;
 };
 
 struct ControlDef {
@@ -146,3 +130,18 @@ constexpr int ControlIndex(const WindowDef& def, std::string_view name) {
         if (std::string_view(def.controls[i].name) == name) return static_cast<int>(i);
     throw "no such control";
 }
+
+// A window by its place in the list of definitions handed to PrepareRuntime.
+struct WindowRef {
+    uint8_t index;
+};
+
+// A window or one of its controls.
+struct ControlRef {
+    constexpr ControlRef(WindowRef inWindow, int index) : window(inWindow), control(index) {}
+    // The window itself.
+    constexpr ControlRef(WindowRef itself) : window(itself), control(kWindowItself) {}
+
+    WindowRef window;
+    int control;  // index in the window's definition, or kWindowItself
+};

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "resource_ids.h"
-#include "ui/definitions/main_window_def.h"
-#include "ui/definitions/window_definition.h"
+#include "forms/handler_ids.h"
+#include "forms/main_window_def.h"
+#include "ui/window_definition.h"
 
 namespace definitions {
 

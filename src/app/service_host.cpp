@@ -1,0 +1,18 @@
+#include "app/service_host.h"
+
+namespace {
+
+Text& Host() {
+    static Text host;
+    return host;
+}
+
+}  // namespace
+
+const Text& ServiceHost() {
+    return Host();
+}
+
+void SetServiceHost(std::string_view host) {
+    Host() = Text(host);
+}

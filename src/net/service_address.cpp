@@ -1,0 +1,8 @@
+#include "net/service_address.h"
+
+Text ServiceAddress(std::string_view serviceHost, std::string_view path) {
+    Text address = "http://";
+    address += serviceHost;
+    address += path;
+    return address;
+}
