@@ -134,6 +134,26 @@ class Course {
     // The part's holder awaits a reply header: it may be silent as long as
     // its own server showed it needs before anybody races it.
     void AwaitingHeader() { task_.parts.AwaitHeader(connection_.part, HeaderWaitNs()); }
+    // A busy status as an attempt: the wait the server names, or, while it
+    // still serves the task's other requests, the task's request spacing.
+    AttemptEnd BusyEnd(const ReplyHeader& reply) {
+        AttemptEnd end;
+        end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
+        const int64_t pauseNs = int64_t{task_.request.retryWaitMs} * 1'000'000;
+        if (task_.retryGate.GainedSince(NowNs() - pauseNs)) {
+            end.spacingMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(task_.spacing.Interval())
+                    .count();
+        }
+        return end;
+    }
+    // Once the server has said it is busy, requests keep the task's
+    // spacing; the part's silence counts from the request, not the wait.
+    bool AwaitTurn() {
+        if (!SleepUnlessStopped(task_, task_.spacing.Next(Clock::now()))) return false;
+        if (connection_.part >= 0) task_.parts.Touch(connection_.part, NowNs());
+        return true;
+    }
 
     DownloadTask& task_;
     Connection& connection_;
@@ -175,6 +195,7 @@ bool Course::OpenFirst() {
     for (;;) {
         ReplyHeader reply;
         Opened opened = Opened::kNetwork;
+        if (!AwaitTurn()) return false;
         if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first)) {
             const int64_t sentNs = wire_.sentNs;
             opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
@@ -195,9 +216,8 @@ bool Course::OpenFirst() {
         if (IsBusy(reply.status)) {
             wire_.Close();
             task_.requestsLimited = true;
-            AttemptEnd end;
-            end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
-            if (!Retry(end, {FailureReason::kStatus, reply.status})) return false;
+            task_.spacing.Busy();
+            if (!Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status})) return false;
             BackToBase();
             continue;
         }
@@ -287,6 +307,7 @@ Step Course::NextRequest() {
     const Range range =
         task_.parts.NextRequest(connection_.part, plain, AskRuleOf(task_), task_.serverCloses);
     const Asked asked = plain ? Asked{} : Asked{range.from, range.to};
+    if (!AwaitTurn()) return Step::kFailed;
     const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;
     if (!reuse && !Connect(task_, wire_, target_)) {
         BackToBase();
@@ -348,6 +369,7 @@ Step Course::AwaitReply() {
         const Asked again = wire_.asked.front();
         wire_.Close();
         wire_.redirected = true;
+        if (!AwaitTurn()) return Step::kFailed;
         if (!Connect(task_, wire_, target_) || !Send(task_, wire_, target_, again)) {
             wire_.Close();
             BackToBase();
@@ -361,12 +383,11 @@ Step Course::AwaitReply() {
         // others, and later requests ask for more at once.
         wire_.Close();
         task_.requestsLimited = true;
+        task_.spacing.Busy();
         task_.parts.GiveBack(connection_.part);
         BackToBase();
-        AttemptEnd end;
-        end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
         task_.Log("status " + std::to_string(reply.status) + ": the part goes back");
-        return Continue(Retry(end, {FailureReason::kStatus, reply.status}));
+        return Continue(Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status}));
     }
     if (reply.status != 200 && reply.status != 206) {
         task_.SetFailure(FailureReason::kStatus, reply.status);
@@ -379,6 +400,7 @@ Step Course::AwaitReply() {
         return Step::kAgain;
     }
     if (accepted != Accepted::kBody) return Step::kFailed;
+    task_.spacing.Served();
     task_.parts.Confirm(connection_.part);
     task_.parts.HeaderCame(connection_.part, NowNs(), stallNs_ / 2);
     return Step::kBody;

@@ -19,6 +19,7 @@
 #include "download/file_version.h"
 #include "download/mapped_file.h"
 #include "download/pacing.h"
+#include "download/request_spacing.h"
 #include "download/retry_gate.h"
 #include "download/part_table.h"
 #include "download/download_listener.h"
@@ -102,6 +103,7 @@ struct DownloadTask {
     // A busy status came (429, 5xx): the server limits requests, so each
     // request asks for its part's whole rest.
     std::atomic<bool> requestsLimited{false};
+    RequestSpacing spacing;
     RetryGate retryGate;
     std::shared_ptr<DownloadSlot> slot;
 
