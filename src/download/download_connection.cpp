@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "download/connection_retry.h"
+#include "download/connection_timings.h"
 #include "download/connection_wire.h"
 #include "download/download_task.h"
 #include "download/file_preparation.h"
@@ -56,6 +57,10 @@ Step Continue(bool goOn) {
     return goOn ? Step::kAgain : Step::kFailed;
 }
 
+int64_t ReceiveTimeoutNs(const DownloadTask& task) {
+    return static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
+}
+
 class Course {
   public:
     Course(DownloadTask& task, Connection& connection)
@@ -64,7 +69,7 @@ class Course {
           wire_(task, connection),
           target_(BaseTarget(task)),
           retry_{RetryPolicy(task.request.maxTries, task.request.retryWaitMs)},
-          stallNs_(StallNs(task)) {
+          stallNs_(timings_.BodySilenceNs(ReceiveTimeoutNs(task))) {
         meter_.Start(NowNs());
         retry_.answered = !connection.first;
     }
@@ -115,6 +120,20 @@ class Course {
         announced_ = true;
     }
     void Flush(const char* buffer, int& used, int64_t& bufferStart);
+    // A reply header came this long after its request on an idle socket.
+    void Timed(int64_t tookNs) {
+        timings_.HeaderCame(tookNs);
+        int64_t slowest = task_.slowestHeaderNs;
+        while (tookNs > slowest && !task_.slowestHeaderNs.compare_exchange_weak(slowest, tookNs)) {
+        }
+        stallNs_ = std::max(stallNs_, timings_.BodySilenceNs(ReceiveTimeoutNs(task_)));
+    }
+    int64_t HeaderWaitNs() const {
+        return timings_.HeaderWaitNs(ReceiveTimeoutNs(task_), task_.slowestHeaderNs);
+    }
+    // The part's holder awaits a reply header: it may be silent as long as
+    // its own server showed it needs before anybody races it.
+    void AwaitingHeader() { task_.parts.AwaitHeader(connection_.part, HeaderWaitNs()); }
     // A busy status as an attempt: the wait the server names, or, while it
     // still serves the task's other requests, the task's request spacing.
     AttemptEnd BusyEnd(const ReplyHeader& reply) {
@@ -143,6 +162,7 @@ class Course {
     RateMeter meter_;
     ConnectionRetry retry_;
     int redirects_ = 0;
+    ConnectionTimings timings_;  // before stallNs_, which starts from it
     int64_t stallNs_;
     bool freshFailed_ = false;  // the last request on a new socket broke too
     bool announced_ = false;
@@ -176,8 +196,11 @@ bool Course::OpenFirst() {
         ReplyHeader reply;
         Opened opened = Opened::kNetwork;
         if (!AwaitTurn()) return false;
-        if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first))
+        if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first)) {
+            const int64_t sentNs = wire_.sentNs;
             opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
+            if (opened == Opened::kOk) Timed(NowNs() - sentNs);
+        }
         if (opened == Opened::kStopped) return false;
         if (opened == Opened::kNetwork) {
             wire_.Close();
@@ -237,7 +260,10 @@ bool Course::OpenFirst() {
                                                    std::min(wire_.end, kFirstAsk)),
                          wire_.end, reply.closes, NowNs());
         const int parts = task_.parts.Count();
-        if (parts > 0) connection_.part = 0;
+        if (parts > 0) {
+            connection_.part = 0;
+            task_.parts.HeaderCame(0, NowNs(), stallNs_ / 2);
+        }
         wire_.keptAlive = !reply.closes;
         if (!PrepareFile(task_, total)) return false;
         task_.PostTotalSize(total);
@@ -302,12 +328,17 @@ Step Course::AwaitReply() {
     ReplyHeader reply;
     // A reply to a request sent ahead may not come at all from a server that
     // does not take requests in a row.
+    // The wait is this connection's own: a server slow to answer every
+    // request is not taken for one that ignores the requests sent ahead.
     const bool ahead = reused && !wire_.redirected;
-    const int wait = ahead ? static_cast<int>(std::min<int64_t>(task_.request.receiveTimeoutMs,
-                                                                stallNs_ / 1'000'000))
-                           : task_.request.receiveTimeoutMs;
+    const int wait =
+        ahead ? static_cast<int>(HeaderWaitNs() / 1'000'000) : task_.request.receiveTimeoutMs;
+    const bool timed = wire_.timing;
+    const int64_t sentNs = wire_.sentNs;
+    AwaitingHeader();
     const Opened opened = ReadHeader(task_, wire_, reply, wait);
     if (opened == Opened::kStopped) return Step::kFailed;
+    if (opened == Opened::kOk && timed) Timed(NowNs() - sentNs);
     if (opened != Opened::kOk) {
         if (ahead && opened == Opened::kNetwork &&
             wire_.socket.Failure() == SocketFailure::kReceiveTimedOut) {
@@ -371,6 +402,7 @@ Step Course::AwaitReply() {
     if (accepted != Accepted::kBody) return Step::kFailed;
     task_.spacing.Served();
     task_.parts.Confirm(connection_.part);
+    task_.parts.HeaderCame(connection_.part, NowNs(), stallNs_ / 2);
     return Step::kBody;
 }
 

@@ -95,6 +95,9 @@ struct DownloadTask {
     std::atomic<bool> succeeded{false};
     // The shortest time from a request to its reply header (ns), 0 unknown.
     std::atomic<int64_t> roundTripNs{0};
+    // The slowest time from a request to its reply header on any connection
+    // (ns): a connection that has timed none of its own waits as long.
+    std::atomic<int64_t> slowestHeaderNs{0};
     std::atomic<bool> serverCloses{false};  // some reply ended its connection
     std::atomic<bool> noPipelining{false};  // a request sent ahead went unanswered
     // A busy status came (429, 5xx): the server limits requests, so each

@@ -82,6 +82,20 @@ void PartTable::Confirm(int part) {
     if (part >= 0) parts_[part].confirmed = true;
 }
 
+void PartTable::AwaitHeader(int part, int64_t silentAfterNs) {
+    std::lock_guard lock(mutex_);
+    if (part >= 0) parts_[part].silentAfterNs = silentAfterNs;
+}
+
+void PartTable::HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs) {
+    std::lock_guard lock(mutex_);
+    if (part < 0) return;
+    FilePart& p = parts_[part];
+    p.lastByteNs = nowNs;
+    p.replyStartNs = nowNs;
+    p.silentAfterNs = silentAfterNs;
+}
+
 void PartTable::Touch(int part, int64_t nowNs) {
     std::lock_guard lock(mutex_);
     if (part >= 0) parts_[part].lastByteNs = nowNs;

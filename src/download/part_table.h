@@ -43,6 +43,12 @@ class PartTable {
     void AddWritten(int part, int64_t bytes);
     // A valid reply to the part's request has come.
     void Confirm(int part);
+    // The part's holder awaits a reply header: it counts as stalled only
+    // after silentAfterNs, its own connection's wait.
+    void AwaitHeader(int part, int64_t silentAfterNs);
+    // A reply header came (a sign of life); silence inside its body counts
+    // as a stall after silentAfterNs.
+    void HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs);
     // Its holder's silence counts from now (a request has just gone out).
     void Touch(int part, int64_t nowNs);
 
