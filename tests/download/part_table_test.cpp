@@ -9,7 +9,6 @@ namespace {
 
 constexpr int64_t kKiB = 1024;
 constexpr int64_t kMiB = int64_t{1} << 20;
-constexpr int64_t kKiB = 1024;
 
 TEST(PartTable, TakeAskReceiveCutAndGiveBack) {
     PartTable table;
