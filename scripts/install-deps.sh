@@ -8,7 +8,7 @@ packages=(
   g++-mingw-w64-i686 cmake make g++ googletest python3 curl
   fonts-wqy-microhei fonts-wine procps ca-certificates nginx-light locales chromium
   clang libclang-rt-14-dev clang-tidy tinyproxy
-  aria2 axel vde2 nftables iproute2
+  aria2 axel vde2 nftables iproute2 nodejs
 )
 if [ "${TAVELO_EXTRA_PACKAGES:-}" ]; then
   read -r -a extra <<<"$TAVELO_EXTRA_PACKAGES"
@@ -19,6 +19,8 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# npm's send for the engine's rows against a real static server (tests/download).
+! command -v npm >/dev/null || [ -f "$(dirname "$0")/../build/npm/node_modules/send/package.json" ] || npm install --no-audit --no-fund --prefix "$(dirname "$0")/../build/npm" send@1.2.1 >/dev/null 2>&1 || echo "npm could not install send: its rows are skipped" >&2
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""

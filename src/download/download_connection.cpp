@@ -12,6 +12,7 @@
 
 #include "base/log.h"
 #include "download/connection_retry.h"
+#include "download/connection_timings.h"
 #include "download/connection_wire.h"
 #include "download/download_task.h"
 #include "download/file_preparation.h"
@@ -56,6 +57,10 @@ Step Continue(bool goOn) {
     return goOn ? Step::kAgain : Step::kFailed;
 }
 
+int64_t ReceiveTimeoutNs(const DownloadTask& task) {
+    return static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
+}
+
 class Course {
   public:
     Course(DownloadTask& task, Connection& connection)
@@ -64,7 +69,7 @@ class Course {
           wire_(task, connection),
           target_(BaseTarget(task)),
           retry_{RetryPolicy(task.request.maxTries, task.request.retryWaitMs)},
-          stallNs_(StallNs(task)) {
+          stallNs_(timings_.BodySilenceNs(ReceiveTimeoutNs(task))) {
         meter_.Start(NowNs());
         retry_.answered = !connection.first;
     }
@@ -91,10 +96,15 @@ class Course {
 
   private:
     bool OpenFirst();
+    bool TakeFirstReply(const ReplyHeader& reply, bool emptyFile);
     Step NextRequest();
     Step AwaitReply();
+    Step AfterNoReply(Opened opened, bool reused, bool ahead);
+    Step Redirected(const ReplyHeader& reply);
     Body ReceiveBody();
     Step AfterBody(Body body);
+    void AfterWholeBody(const AttemptEnd& end);
+    bool AfterBrokenBody(const AttemptEnd& end);
 
     bool Retry(const AttemptEnd& end, const TaskFailure& reason) {
         return AfterAttempt(task_, connection_, retry_, end, reason);
@@ -114,7 +124,50 @@ class Course {
                                    part.from, part.to));
         announced_ = true;
     }
-    void Flush(const char* buffer, int& used, int64_t& bufferStart);
+    // A connection's bytes on their way into the file.
+    struct BodyBuffer {
+        char bytes[kBufferSize];
+        int used = 0;
+        int64_t start = 0;  // the file offset of bytes[0]
+    };
+    void Flush(BodyBuffer& buffer);
+    // A reply header came this long after its request on an idle socket.
+    void Timed(int64_t tookNs) {
+        timings_.HeaderCame(tookNs);
+        int64_t slowest = task_.slowestHeaderNs;
+        while (tookNs > slowest && !task_.slowestHeaderNs.compare_exchange_weak(slowest, tookNs)) {
+        }
+        stallNs_ = std::max(stallNs_, timings_.BodySilenceNs(ReceiveTimeoutNs(task_)));
+    }
+    int64_t HeaderWaitNs() const {
+        return timings_.HeaderWaitNs(ReceiveTimeoutNs(task_), task_.slowestHeaderNs);
+    }
+    // The part's holder awaits a reply header: it may be silent as long as
+    // its own server showed it needs before anybody races it.
+    void AwaitingHeader() { task_.parts.AwaitHeader(connection_.part, HeaderWaitNs()); }
+    bool Destine(BodyBuffer& buffer, int64_t& keepTo, int64_t& skipTo);
+    int AskSize(const BodyBuffer& buffer, int64_t limit, bool skipping) const;
+    bool Keep(BodyBuffer& buffer, int n, int64_t now);
+    // A busy status as an attempt: the wait the server names, or, while it
+    // still serves the task's other requests, the task's request spacing.
+    AttemptEnd BusyEnd(const ReplyHeader& reply) {
+        AttemptEnd end;
+        end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
+        const int64_t pauseNs = int64_t{task_.request.retryWaitMs} * 1'000'000;
+        if (task_.retryGate.GainedSince(NowNs() - pauseNs)) {
+            end.spacingMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(task_.spacing.Interval())
+                    .count();
+        }
+        return end;
+    }
+    // Once the server has said it is busy, requests keep the task's
+    // spacing; the part's silence counts from the request, not the wait.
+    bool AwaitTurn() {
+        if (!SleepUnlessStopped(task_, task_.spacing.Next(Clock::now()))) return false;
+        if (connection_.part >= 0) task_.parts.Touch(connection_.part, NowNs());
+        return true;
+    }
 
     DownloadTask& task_;
     Connection& connection_;
@@ -123,6 +176,7 @@ class Course {
     RateMeter meter_;
     ConnectionRetry retry_;
     int redirects_ = 0;
+    ConnectionTimings timings_;  // before stallNs_, which starts from it
     int64_t stallNs_;
     bool freshFailed_ = false;  // the last request on a new socket broke too
     bool announced_ = false;
@@ -130,19 +184,20 @@ class Course {
 };
 
 // Writes the buffered bytes into the file at their offset.
-void Course::Flush(const char* buffer, int& used, int64_t& bufferStart) {
-    if (used == 0) return;
-    if (!task_.file.Reserve(bufferStart, used)) {
+void Course::Flush(BodyBuffer& buffer) {
+    if (buffer.used == 0) return;
+    if (!task_.file.Reserve(buffer.start, buffer.used)) {
         // A full disk: a file error, which ends the task as a failure.
         task_.Log("no room on the disk for the file");
         task_.FailWith(FailureReason::kDiskFull);
-        used = 0;
+        buffer.used = 0;
         return;
     }
-    std::memcpy(task_.file.Data() + bufferStart, buffer, static_cast<std::size_t>(used));
-    task_.parts.AddWritten(connection_.part, used);
-    bufferStart += used;
-    used = 0;
+    std::memcpy(task_.file.Data() + buffer.start, buffer.bytes,
+                static_cast<std::size_t>(buffer.used));
+    task_.parts.AddWritten(connection_.part, buffer.used);
+    buffer.start += buffer.used;
+    buffer.used = 0;
 }
 
 // The first request: redirects, the size, the validators, the plan and the
@@ -155,8 +210,12 @@ bool Course::OpenFirst() {
     for (;;) {
         ReplyHeader reply;
         Opened opened = Opened::kNetwork;
-        if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first))
+        if (!AwaitTurn()) return false;
+        if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first)) {
+            const int64_t sentNs = wire_.sentNs;
             opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
+            if (opened == Opened::kOk) Timed(NowNs() - sentNs);
+        }
         if (opened == Opened::kStopped) return false;
         if (opened == Opened::kNetwork) {
             wire_.Close();
@@ -172,65 +231,73 @@ bool Course::OpenFirst() {
         if (IsBusy(reply.status)) {
             wire_.Close();
             task_.requestsLimited = true;
-            AttemptEnd end;
-            end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
-            if (!Retry(end, {FailureReason::kStatus, reply.status})) return false;
+            task_.spacing.Busy();
+            if (!Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status})) return false;
             BackToBase();
             continue;
         }
         const Refused refusal = refused ? Refused::kFinal : AfterRefusedFirstRange(reply, first);
         refused = refused || reply.status == 416;
         if (refusal == Refused::kAskAgain) continue;
-        int64_t total = 0;
-        if (refusal == Refused::kEmptyFile) {
-            retry_.answered = true;
-            wire_.Close();
-            if (!PrepareFile(task_, 0)) return false;
-            task_.PostTotalSize(0);
-            return true;  // no part: the file is complete
-        }
-        if (reply.status != 200 && reply.status != 206)
-            return task_.SetFailure(FailureReason::kStatus, reply.status);
-        if (reply.status == 200) {
-            if (!reply.contentLength) return task_.SetFailure(FailureReason::kNoLength);
-            total = *reply.contentLength;
-        } else {
-            // A range to a request without one: the size is the range's total.
-            if (!RangeReplyFits(reply, 0, 0)) {
-                task_.Log("a 206 without a usable Content-Range");
-                return task_.SetFailure(FailureReason::kBadRange);
-            }
-            total = *reply.rangeTotal;
-        }
-        if (total > INT32_MAX) return task_.SetFailure(FailureReason::kFileTooLarge);
-        retry_.answered = true;
-        task_.total = total;
-        if (reply.closes) task_.serverCloses = true;
-        if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
-        const bool refusesRanges = task_.parts.RangesRefused();
-        task_.parts.Plan(refusesRanges || wire_.stream
-                             ? PlanParts(total, 1)
-                             // A server that sends on past what was asked
-                             // still gets the rest asked of other connections;
-                             // this one drops its socket at its part's end.
-                             : PlanPartsAfterFirst(total, task_.request.connections,
-                                                   std::min(wire_.end, kFirstAsk)),
-                         wire_.end, reply.closes, NowNs());
-        const int parts = task_.parts.Count();
-        if (parts > 0) connection_.part = 0;
-        wire_.keptAlive = !reply.closes;
-        if (!PrepareFile(task_, total)) return false;
-        task_.PostTotalSize(total);
-        const int further = parts - 1;
-        if (further > 0 && !refusesRanges) {
-            std::lock_guard lock(task_.connectionsMutex);
-            ++task_.pendingStarts;
-            TaskMessage start{TaskMessage::Kind::kStartConnections};
-            start.count = further;
-            task_.Post(start);
-        }
-        return true;
+        return TakeFirstReply(reply, refusal == Refused::kEmptyFile);
     }
+}
+
+// The first reply that will do: the size, the plan, the file and the starts
+// of the other connections.
+bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
+    int64_t total = 0;
+    if (emptyFile) {
+        retry_.answered = true;
+        wire_.Close();
+        if (!PrepareFile(task_, 0)) return false;
+        task_.PostTotalSize(0);
+        return true;  // no part: the file is complete
+    }
+    if (reply.status != 200 && reply.status != 206)
+        return task_.SetFailure(FailureReason::kStatus, reply.status);
+    if (reply.status == 200) {
+        if (!reply.contentLength) return task_.SetFailure(FailureReason::kNoLength);
+        total = *reply.contentLength;
+    } else {
+        // A range to a request without one: the size is the range's total.
+        if (!RangeReplyFits(reply, 0, 0)) {
+            task_.Log("a 206 without a usable Content-Range");
+            return task_.SetFailure(FailureReason::kBadRange);
+        }
+        total = *reply.rangeTotal;
+    }
+    if (total > INT32_MAX) return task_.SetFailure(FailureReason::kFileTooLarge);
+    retry_.answered = true;
+    task_.total = total;
+    if (reply.closes) task_.serverCloses = true;
+    if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
+    const bool refusesRanges = task_.parts.RangesRefused();
+    task_.parts.Plan(
+        refusesRanges || wire_.stream
+            ? PlanParts(total, 1)
+            // A server that sends on past what was asked
+            // still gets the rest asked of other connections;
+            // this one drops its socket at its part's end.
+            : PlanPartsAfterFirst(total, task_.request.connections, std::min(wire_.end, kFirstAsk)),
+        wire_.end, reply.closes, NowNs());
+    const int parts = task_.parts.Count();
+    if (parts > 0) {
+        connection_.part = 0;
+        task_.parts.HeaderCame(0, NowNs(), stallNs_ / 2);
+    }
+    wire_.keptAlive = !reply.closes;
+    if (!PrepareFile(task_, total)) return false;
+    task_.PostTotalSize(total);
+    const int further = parts - 1;
+    if (further > 0 && !refusesRanges) {
+        std::lock_guard lock(task_.connectionsMutex);
+        ++task_.pendingStarts;
+        TaskMessage start{TaskMessage::Kind::kStartConnections};
+        start.count = further;
+        task_.Post(start);
+    }
+    return true;
 }
 
 // A part to work on, and its request on the wire: kBody goes on to the reply.
@@ -261,6 +328,7 @@ Step Course::NextRequest() {
     const Range range =
         task_.parts.NextRequest(connection_.part, plain, AskRuleOf(task_), task_.serverCloses);
     const Asked asked = plain ? Asked{} : Asked{range.from, range.to};
+    if (!AwaitTurn()) return Step::kFailed;
     const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;
     if (!reuse && !Connect(task_, wire_, target_)) {
         BackToBase();
@@ -274,6 +342,48 @@ Step Course::NextRequest() {
     return Step::kBody;
 }
 
+// No usable reply header: a request sent ahead that went unanswered turns
+// sending ahead off, a kept-alive socket the server closed is tried anew at
+// once, and any other failure is an attempt.
+Step Course::AfterNoReply(Opened opened, bool reused, bool ahead) {
+    if (ahead && opened == Opened::kNetwork &&
+        wire_.socket.Failure() == SocketFailure::kReceiveTimedOut) {
+        task_.Log("a request sent ahead went unanswered: no more sending ahead");
+        task_.noPipelining = true;
+    }
+    wire_.Close();
+    if (reused && !freshFailed_) {
+        // A kept-alive socket may be closed by the server between requests:
+        // asked again at once, once, on a new one.
+        task_.Log("no reply on a kept-alive socket: asking again on a new one");
+        freshFailed_ = true;
+        AttemptEnd end;
+        end.staleSocket = true;
+        return Continue(Retry(end, {FailureReason::kConnectionClosed}));
+    }
+    if (opened != Opened::kNetwork) {
+        FailOpened(task_, opened);
+        return Step::kFailed;
+    }
+    BackToBase();
+    return Continue(RetrySocket(false));
+}
+
+// A redirect: the same request, on a new socket, to where it leads.
+Step Course::Redirected(const ReplyHeader& reply) {
+    if (!FollowRedirect(task_, target_, reply, redirects_)) return Step::kFailed;
+    const Asked again = wire_.asked.front();
+    wire_.Close();
+    wire_.redirected = true;
+    if (!AwaitTurn()) return Step::kFailed;
+    if (!Connect(task_, wire_, target_) || !Send(task_, wire_, target_, again)) {
+        wire_.Close();
+        BackToBase();
+        return Continue(RetrySocket(false));
+    }
+    return Step::kAgain;
+}
+
 // The reply header of the oldest request: redirects and busy statuses are
 // dealt with here; kBody when a body of the file follows.
 Step Course::AwaitReply() {
@@ -281,61 +391,32 @@ Step Course::AwaitReply() {
     ReplyHeader reply;
     // A reply to a request sent ahead may not come at all from a server that
     // does not take requests in a row.
+    // The wait is this connection's own: a server slow to answer every
+    // request is not taken for one that ignores the requests sent ahead.
     const bool ahead = reused && !wire_.redirected;
-    const int wait = ahead ? static_cast<int>(std::min<int64_t>(task_.request.receiveTimeoutMs,
-                                                                stallNs_ / 1'000'000))
-                           : task_.request.receiveTimeoutMs;
+    const int wait =
+        ahead ? static_cast<int>(HeaderWaitNs() / 1'000'000) : task_.request.receiveTimeoutMs;
+    const bool timed = wire_.timing;
+    const int64_t sentNs = wire_.sentNs;
+    AwaitingHeader();
     const Opened opened = ReadHeader(task_, wire_, reply, wait);
     if (opened == Opened::kStopped) return Step::kFailed;
-    if (opened != Opened::kOk) {
-        if (ahead && opened == Opened::kNetwork &&
-            wire_.socket.Failure() == SocketFailure::kReceiveTimedOut) {
-            task_.Log("a request sent ahead went unanswered: no more sending ahead");
-            task_.noPipelining = true;
-        }
-        wire_.Close();
-        if (reused && !freshFailed_) {
-            // A kept-alive socket may be closed by the server between
-            // requests: asked again at once, once, on a new one.
-            task_.Log("no reply on a kept-alive socket: asking again on a new one");
-            freshFailed_ = true;
-            AttemptEnd end;
-            end.staleSocket = true;
-            return Continue(Retry(end, {FailureReason::kConnectionClosed}));
-        }
-        if (opened != Opened::kNetwork) {
-            FailOpened(task_, opened);
-            return Step::kFailed;
-        }
-        BackToBase();
-        return Continue(RetrySocket(false));
-    }
+    if (opened == Opened::kOk && timed) Timed(NowNs() - sentNs);
+    if (opened != Opened::kOk) return AfterNoReply(opened, reused, ahead);
     freshFailed_ = false;
     wire_.redirected = false;
-    if (kDownloadRedirects.Follows(reply.status)) {
-        if (!FollowRedirect(task_, target_, reply, redirects_)) return Step::kFailed;
-        const Asked again = wire_.asked.front();
-        wire_.Close();
-        wire_.redirected = true;
-        if (!Connect(task_, wire_, target_) || !Send(task_, wire_, target_, again)) {
-            wire_.Close();
-            BackToBase();
-            return Continue(RetrySocket(false));
-        }
-        return Step::kAgain;
-    }
+    if (kDownloadRedirects.Follows(reply.status)) return Redirected(reply);
     redirects_ = 0;
     if (IsBusy(reply.status)) {
         // The server limits what it answers: the part goes back for the
         // others, and later requests ask for more at once.
         wire_.Close();
         task_.requestsLimited = true;
+        task_.spacing.Busy();
         task_.parts.GiveBack(connection_.part);
         BackToBase();
-        AttemptEnd end;
-        end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
         task_.Log("status " + std::to_string(reply.status) + ": the part goes back");
-        return Continue(Retry(end, {FailureReason::kStatus, reply.status}));
+        return Continue(Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status}));
     }
     if (reply.status != 200 && reply.status != 206) {
         task_.SetFailure(FailureReason::kStatus, reply.status);
@@ -348,86 +429,120 @@ Step Course::AwaitReply() {
         return Step::kAgain;
     }
     if (accepted != Accepted::kBody) return Step::kFailed;
+    task_.spacing.Served();
     task_.parts.Confirm(connection_.part);
+    task_.parts.HeaderCame(connection_.part, NowNs(), stallNs_ / 2);
     return Step::kBody;
+}
+
+// Where the body's next bytes go: into the part up to keepTo, or read past
+// up to skipTo (a plain reply's stream over bytes that are not ours). False:
+// the part was cut below the reply's position.
+bool Course::Destine(BodyBuffer& buffer, int64_t& keepTo, int64_t& skipTo) {
+    keepTo = wire_.end;
+    skipTo = wire_.at;
+    if (!wire_.stream) {
+        // Cut below what was asked: the rest is another connection's now.
+        keepTo = task_.parts.KeepTo(connection_.part, wire_.at, wire_.end);
+        return keepTo != 0;
+    }
+    const auto mine = task_.parts.StreamKeepTo(connection_.part, wire_.at, wire_.end);
+    if (mine) {
+        keepTo = *mine;
+        return true;
+    }
+    Flush(buffer);
+    const int64_t from = task_.parts.AdoptStream(connection_.part, wire_.at, wire_.end, NowNs());
+    buffer.start = wire_.at;
+    if (from > wire_.at || connection_.part < 0) {
+        skipTo = std::min(std::max(from, wire_.at + 1), wire_.end);
+    } else {
+        keepTo = task_.parts.KeepTo(connection_.part, wire_.at, wire_.end);
+    }
+    return true;
+}
+
+// How much one receive asks for: a block, the buffer's room, what is left
+// before `limit`, and the connection's share of a speed limit.
+int Course::AskSize(const BodyBuffer& buffer, int64_t limit, bool skipping) const {
+    const int block = std::max(1, task_.request.receiveBlock);
+    int ask =
+        static_cast<int>(std::min<int64_t>({block, kBufferSize - buffer.used, limit - wire_.at}));
+    if (task_.request.speedLimit > 0 && !skipping) {
+        int active = 1;
+        {
+            std::lock_guard lock(task_.connectionsMutex);
+            active = task_.active;
+        }
+        ask = std::min(ask, PacedShare(task_.request.speedLimit, active));
+    }
+    return std::max(ask, 1);
+}
+
+// Bytes received into the part: counted, reported, buffered. False when the
+// part was cut below them (a ranged reply ends there).
+bool Course::Keep(BodyBuffer& buffer, int n, int64_t now) {
+    meter_.Add(n, now);
+    // Another connection may have taken the end of the part while these
+    // bytes came: they are its bytes now.
+    const auto [kept, complete] = task_.parts.Receive(connection_.part, n, meter_.Rate(), now);
+    wire_.at += n;
+    if (kept > 0) {
+        kept_ += kept;
+        task_.retryGate.Gained(now);
+    }
+    task_.doneLength += kept;
+    ConnectionEvent received = Event(Kind::kReceived, connection_);
+    received.bytes = kept;
+    task_.PostConnection(received);
+    buffer.used += kept;
+    if (kept < n) {
+        Flush(buffer);
+        buffer.start = wire_.at;
+        if (!wire_.stream) return false;
+    }
+    if (buffer.used == kBufferSize || complete) Flush(buffer);
+    return true;
 }
 
 // Reads the reply body into the connection's part, up to the reply's end.
 Body Course::ReceiveBody() {
-    char buffer[kBufferSize];
-    int used = 0;
-    int64_t bufferStart = wire_.at;
-    const int block = std::max(1, task_.request.receiveBlock);
+    BodyBuffer buffer;
+    buffer.start = wire_.at;
     int64_t lastDataNs = NowNs();
     kept_ = 0;
-    auto flush = [&] { Flush(buffer, used, bufferStart); };
     for (;;) {
-        if (task_.stop) {
-            flush();
-            return Body::kStopped;
+        if (task_.stop || wire_.at >= wire_.end) {
+            Flush(buffer);
+            return task_.stop ? Body::kStopped : Body::kDone;
         }
-        if (wire_.at >= wire_.end) {
-            flush();
-            return Body::kDone;
-        }
-        int64_t keepTo = wire_.end;  // bytes before it go into the part
-        int64_t skipTo = wire_.at;   // bytes before it are read past
-        if (wire_.stream) {
-            const auto mine = task_.parts.StreamKeepTo(connection_.part, wire_.at, wire_.end);
-            if (mine) {
-                keepTo = *mine;
-            } else {
-                flush();
-                const int64_t from =
-                    task_.parts.AdoptStream(connection_.part, wire_.at, wire_.end, NowNs());
-                bufferStart = wire_.at;
-                if (from > wire_.at || connection_.part < 0) {
-                    skipTo = std::min(std::max(from, wire_.at + 1), wire_.end);
-                } else {
-                    keepTo = task_.parts.KeepTo(connection_.part, wire_.at, wire_.end);
-                }
-            }
-        } else {
-            // Cut below what was asked: the rest is another connection's now.
-            keepTo = task_.parts.KeepTo(connection_.part, wire_.at, wire_.end);
-        }
-        if (!wire_.stream && keepTo == 0) {
-            flush();
+        int64_t keepTo = 0;
+        int64_t skipTo = 0;
+        if (!Destine(buffer, keepTo, skipTo)) {
+            Flush(buffer);
             return Body::kCut;
         }
         if (!wire_.stream && !SendAheadIfDue(task_, connection_, wire_, target_)) {
-            flush();
+            Flush(buffer);
             return Body::kNetwork;
         }
         const bool skipping = skipTo > wire_.at;
-        int ask = static_cast<int>(std::min<int64_t>(
-            {block, kBufferSize - used, (skipping ? skipTo : keepTo) - wire_.at}));
-        if (task_.request.speedLimit > 0 && !skipping) {
-            int active = 1;
-            {
-                std::lock_guard lock(task_.connectionsMutex);
-                active = task_.active;
-            }
-            ask = std::min(ask, PacedShare(task_.request.speedLimit, active));
-        }
-        ask = std::max(ask, 1);
+        const int ask = AskSize(buffer, skipping ? skipTo : keepTo, skipping);
         const int64_t quietNs = NowNs() - lastDataNs;
         const int sliceMs =
             static_cast<int>(std::clamp<int64_t>((stallNs_ - quietNs) / 1'000'000, 1, kSliceMs));
         const auto began = Clock::now();
-        const int n = wire_.ReadBody(buffer + used, ask, sliceMs, task_.stop);
+        const int n = wire_.ReadBody(buffer.bytes + buffer.used, ask, sliceMs, task_.stop);
         // A wait that ran (about) its whole slice was quiet, not an error;
         // the socket's wait counts in whole milliseconds.
         if (n < 0 && !task_.stop &&
             Clock::now() - began >= std::chrono::milliseconds(sliceMs) - kSliceTolerance) {
-            if (NowNs() - lastDataNs >= stallNs_) {
-                flush();
-                return Body::kStalled;
-            }
-            continue;  // quiet for one slice: look at the part again
+            if (NowNs() - lastDataNs < stallNs_) continue;  // look at the part again
+            Flush(buffer);
+            return Body::kStalled;
         }
         if (n <= 0) {
-            flush();
+            Flush(buffer);
             return task_.stop ? Body::kStopped : Body::kNetwork;
         }
         const int64_t now = NowNs();
@@ -435,35 +550,59 @@ Body Course::ReceiveBody() {
         wire_.replyBytes += n;
         if (skipping) {
             wire_.at += n;
-            bufferStart = wire_.at;
+            buffer.start = wire_.at;
             continue;
         }
-        meter_.Add(n, now);
-        // Another connection may have taken the end of the part while these
-        // bytes came: they are its bytes now.
-        const auto [kept, complete] = task_.parts.Receive(connection_.part, n, meter_.Rate(), now);
-        wire_.at += n;
-        if (kept > 0) {
-            kept_ += kept;
-            task_.retryGate.Gained(now);
-        }
-        task_.doneLength += kept;
-        ConnectionEvent received = Event(Kind::kReceived, connection_);
-        received.bytes = kept;
-        task_.PostConnection(received);
-        used += kept;
-        if (kept < n) {
-            flush();
-            bufferStart = wire_.at;
-            if (!wire_.stream) return Body::kCut;
-        }
-        if (used == kBufferSize || complete) flush();
+        if (!Keep(buffer, n, now)) return Body::kCut;
         if (task_.request.speedLimit > 0 &&
             !SleepUnlessStopped(task_, task_.pacing.After(n, task_.request.speedLimit))) {
-            flush();
+            Flush(buffer);
             return Body::kStopped;
         }
     }
+}
+
+// A reply read to its end: the socket stays for the next request unless the
+// server closes it or the requests behind no longer line up.
+void Course::AfterWholeBody(const AttemptEnd& end) {
+    wire_.inBody = false;
+    wire_.asked.pop_front();
+    wire_.sentNs = NowNs();
+    if (wire_.closesAfter) {
+        wire_.Close();
+    } else {
+        wire_.keptAlive = true;
+        // A reply that ended before what was asked: the requests sent behind
+        // it no longer line up with the part.
+        if (!wire_.asked.empty() && wire_.at != wire_.asked.front().from) wire_.Close();
+    }
+    if (wire_.stream) wire_.Close();
+    wire_.stream = false;
+    if (end.gained) {
+        Retry(end, {});
+        task_.parts.RangedWhole();
+    }
+}
+
+// A reply cut short: asked again at once for the rest when it brought bytes,
+// else an attempt; ranged replies cut right after their header turn to one
+// plain reply when they keep coming. False: the connection ends.
+bool Course::AfterBrokenBody(const AttemptEnd& end) {
+    const bool ranged = !wire_.asked.empty() && wire_.asked.front().Ranged();
+    wire_.Close();
+    if (end.gained) {
+        LogF("download", "a reply cut after %lld bytes: asking again for the rest",
+             static_cast<long long>(wire_.replyBytes));
+        Retry(end, {});
+        task_.parts.RangedWhole();
+        return true;
+    }
+    if (ranged && wire_.replyBytes == 0) {
+        task_.Log("a ranged reply cut after its header");
+        task_.parts.RangedCut();
+        return Retry(end, {FailureReason::kRangesRefused});
+    }
+    return RetrySocket(false);
 }
 
 // After a body: the socket kept or dropped, the attempt judged by whether
@@ -475,23 +614,7 @@ Step Course::AfterBody(Body body) {
         case Body::kStopped:
             return Step::kFailed;
         case Body::kDone:
-            wire_.inBody = false;
-            wire_.asked.pop_front();
-            wire_.sentNs = NowNs();
-            if (wire_.closesAfter) {
-                wire_.Close();
-            } else {
-                wire_.keptAlive = true;
-                // A reply that ended before what was asked: the requests sent
-                // behind it no longer line up with the part.
-                if (!wire_.asked.empty() && wire_.at != wire_.asked.front().from) wire_.Close();
-            }
-            if (wire_.stream) wire_.Close();
-            wire_.stream = false;
-            if (end.gained) {
-                Retry(end, {});
-                task_.parts.RangedWhole();
-            }
+            AfterWholeBody(end);
             break;
         case Body::kCut:
             // The rest of the part is another connection's: not a failure.
@@ -507,29 +630,9 @@ Step Course::AfterBody(Body body) {
                 stallNs_ * 2, static_cast<int64_t>(task_.request.receiveTimeoutMs) * 1'000'000);
             if (!Retry(end, {FailureReason::kReceiveTimedOut})) return Step::kFailed;
             break;
-        case Body::kNetwork: {
-            const bool ranged = !wire_.asked.empty() && wire_.asked.front().Ranged();
-            if (end.gained) {
-                LogF("download", "a reply cut after %lld bytes: asking again for the rest",
-                     static_cast<long long>(wire_.replyBytes));
-                wire_.Close();
-                Retry(end, {});
-                task_.parts.RangedWhole();
-                break;
-            }
-            if (ranged && wire_.replyBytes == 0) {
-                // Cut right after its header: when ranged replies keep doing
-                // that, one plain reply reads the file instead.
-                task_.Log("a ranged reply cut after its header");
-                task_.parts.RangedCut();
-                wire_.Close();
-                if (!Retry(end, {FailureReason::kRangesRefused})) return Step::kFailed;
-                break;
-            }
-            wire_.Close();
-            if (!RetrySocket(false)) return Step::kFailed;
+        case Body::kNetwork:
+            if (!AfterBrokenBody(end)) return Step::kFailed;
             break;
-        }
     }
     if (!wire_.inBody) {
         // Ranges are out: one connection goes on with plain requests; the

@@ -19,6 +19,7 @@
 #include "download/file_version.h"
 #include "download/mapped_file.h"
 #include "download/pacing.h"
+#include "download/request_spacing.h"
 #include "download/retry_gate.h"
 #include "download/part_table.h"
 #include "download/download_listener.h"
@@ -94,11 +95,15 @@ struct DownloadTask {
     std::atomic<bool> succeeded{false};
     // The shortest time from a request to its reply header (ns), 0 unknown.
     std::atomic<int64_t> roundTripNs{0};
+    // The slowest time from a request to its reply header on any connection
+    // (ns): a connection that has timed none of its own waits as long.
+    std::atomic<int64_t> slowestHeaderNs{0};
     std::atomic<bool> serverCloses{false};  // some reply ended its connection
     std::atomic<bool> noPipelining{false};  // a request sent ahead went unanswered
     // A busy status came (429, 5xx): the server limits requests, so each
     // request asks for its part's whole rest.
     std::atomic<bool> requestsLimited{false};
+    RequestSpacing spacing;
     RetryGate retryGate;
     std::shared_ptr<DownloadSlot> slot;
 

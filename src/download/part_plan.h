@@ -20,6 +20,12 @@ struct FilePart {
     double rate = 0;            // its holder's bytes per second; 0 while unmeasured
     int64_t lastByteNs = 0;     // when its holder last received (steady clock)
     bool holderCloses = false;  // its holder's socket ends with the reply anyway
+    // Silence after which its holder counts as stalled, from the holder's own
+    // timings (a header is awaited longer than a body's next bytes); 0: the
+    // schedule's default.
+    int64_t silentAfterNs = 0;
+    bool raced = false;        // raced once, or a racer's piece: not raced again
+    int64_t replyStartNs = 0;  // when its holder's current reply began
     int64_t Remaining() const { return end - position; }
     bool Complete() const { return position >= end; }
 };

@@ -8,15 +8,29 @@ namespace {
 constexpr int64_t kWindowNs = 50'000'000;
 constexpr int64_t kWindowBytes = int64_t{256} * 1024;
 constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
-// A cut into asked bytes only pays when the holder is this much slower.
-constexpr double kRaceSlower = 4.0;
+// A cut into asked bytes only pays when the holder is this much slower: a
+// working connection's rate swings by a few times on a lossy path, and each
+// race costs what the holder's server has sent on.
+constexpr double kRaceSlower = 8.0;
+// A range already raced is raced again only for a holder that alone would
+// take longer than this over its rest: a trickle, not a slow path.
+constexpr double kRaceAgainAfterSeconds = 30.0;
+// A reply's rate tells a trickle only after this long.
+constexpr int64_t kTrickleSeenAfterNs = 1'000'000'000;
 constexpr double kRaceGainAtLeast = 0.2;  // seconds
+// What a raced holder's server has sent on past the cut by the time the
+// holder drops its socket: its socket buffers and the bytes under way. A
+// working holder is raced only when the time won outweighs these bytes.
+constexpr double kRaceWasteBytes = 4.0 * 1024 * 1024;
 
 struct Cut {
     int part = -1;
     int64_t at = 0;
     double gain = 0;
     bool race = false;
+    // A race for slowness or silence: the range is not raced again. A cut into
+    // a reply that ends its connection anyway is how such parts are shared.
+    bool once = false;
 };
 
 double OthersRate(const std::vector<FilePart>& parts, int except) {
@@ -35,10 +49,17 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     const int64_t remaining = p.Remaining();
     const int64_t asked = std::clamp(p.askedEnd, p.position, p.end);
     const double silent = static_cast<double>(view.nowNs - p.lastByteNs) / 1e9;
-    const bool stalled = p.lastByteNs != 0 && silent > view.silentAfter;
+    const double silentAfter =
+        p.silentAfterNs > 0 ? static_cast<double>(p.silentAfterNs) / 1e9 : view.silentAfter;
+    const bool stalled = p.lastByteNs != 0 && silent > silentAfter;
     double holder = stalled ? 0 : p.rate;
     double taker = OthersRate(parts, index);
     if (taker <= 0) taker = holder;
+    // A raced range's holder that trickles, measured over a while.
+    const auto trickles = [&](double alone) {
+        return alone > kRaceAgainAfterSeconds && p.replyStartNs != 0 &&
+               view.nowNs - p.replyStartNs >= kTrickleSeenAfterNs;
+    };
     Cut cut{index};
     if (stalled) {
         // A silent holder gives up all it has left, whatever the rates.
@@ -46,6 +67,8 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         cut.at = p.position;
         cut.gain = silent;
         cut.race = cut.at < asked || p.holderCloses;
+        cut.once = cut.race;
+        if (cut.race && p.raced) return {};
         return cut;
     }
     if (holder <= 0) {
@@ -70,10 +93,13 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         // a rest): its whole rest is raced.
         const double alone = static_cast<double>(remaining) / holder;
         const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
-        if (holder * kRaceSlower >= taker || alone - instead <= kRaceGainAtLeast) return {};
+        if ((p.raced && !trickles(alone)) || holder * kRaceSlower >= taker ||
+            alone - instead <= kRaceGainAtLeast)
+            return {};
         cut.at = p.position;
         cut.gain = alone - instead;
         cut.race = true;
+        cut.once = true;
         return cut;
     }
     const double alone = holder > 0 ? static_cast<double>(remaining) / holder : 1e9;
@@ -82,14 +108,20 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     if (cut.gain <= 0) return {};
     if (cut.at < asked) {
         // Bytes already asked for would come twice: only for a holder whose
-        // connection ends there anyway, or one that is stalled or far slower.
-        const bool slow = stalled || holder * kRaceSlower < taker;
-        if (!p.holderCloses && !(slow && cut.gain > kRaceGainAtLeast)) {
+        // connection ends there anyway, or one far slower, by more than the
+        // time the bytes sent twice take.
+        const double wasted = std::min(static_cast<double>(asked - cut.at), kRaceWasteBytes);
+        const bool slow =
+            holder * kRaceSlower < taker && cut.gain > std::max(kRaceGainAtLeast, wasted / taker);
+        if (slow && (!p.raced || trickles(alone))) {
+            cut.race = true;
+            cut.once = true;
+        } else if (p.holderCloses) {
+            cut.race = true;
+        } else {
             cut.at = asked;
             if (p.end - cut.at < kSmallestPiece) return {};
             cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
-        } else {
-            cut.race = true;
         }
     }
     return cut;
@@ -102,6 +134,7 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
     if (free >= 0) {
         parts[free].held = true;
         parts[free].askedEnd = parts[free].position;
+        parts[free].silentAfterNs = view.takerHeaderWaitNs;
         return {free, false};
     }
     Cut best;
@@ -116,6 +149,11 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
     piece.held = true;
     piece.askedEnd = best.at;
     piece.rate = 0;
+    piece.silentAfterNs = view.takerHeaderWaitNs;
+    if (best.once) {
+        old.raced = true;
+        piece.raced = true;
+    }
     old.end = best.at;
     parts.push_back(piece);
     return {static_cast<int>(parts.size()) - 1, best.race};

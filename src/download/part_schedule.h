@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "download/connection_timings.h"
 #include "download/part_plan.h"
 
 // The smallest piece worth a request of its own.
@@ -15,8 +16,12 @@ struct ScheduleView {
     // Seconds until a request of the taker could bring its first byte: one
     // round trip on an open connection, two on a new one.
     double firstByteDelay = 0;
-    // A holder silent for longer than this counts as stalled.
+    // A holder silent for longer than this counts as stalled, unless its
+    // part says how long its holder may be silent.
     double silentAfter = 1.0;
+    // How long the taker may await its reply header before it counts as
+    // stalled itself: written into the part it takes.
+    int64_t takerHeaderWaitNs = kHeaderWaitFloorNs;
 };
 
 struct Taken {
@@ -29,7 +34,10 @@ struct Taken {
 // Takes a free part, or cuts a held one at the point where its holder and
 // the taker would finish together. A cut never falls below what the holder
 // has asked for unless the holder is stalled or far slower than the others
-// (then it races it). The new piece is appended, so held indices stay valid;
+// and the time won outweighs the bytes that come twice (then it races it).
+// A range is raced once at most: the raced part and the racer's piece are
+// not raced again, but for a holder that trickles. The new piece is
+// appended, so held indices stay valid;
 // the returned part is marked held.
 Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
 

@@ -82,6 +82,25 @@ void PartTable::Confirm(int part) {
     if (part >= 0) parts_[part].confirmed = true;
 }
 
+void PartTable::AwaitHeader(int part, int64_t silentAfterNs) {
+    std::lock_guard lock(mutex_);
+    if (part >= 0) parts_[part].silentAfterNs = silentAfterNs;
+}
+
+void PartTable::HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs) {
+    std::lock_guard lock(mutex_);
+    if (part < 0) return;
+    FilePart& p = parts_[part];
+    p.lastByteNs = nowNs;
+    p.replyStartNs = nowNs;
+    p.silentAfterNs = silentAfterNs;
+}
+
+void PartTable::Touch(int part, int64_t nowNs) {
+    std::lock_guard lock(mutex_);
+    if (part >= 0) parts_[part].lastByteNs = nowNs;
+}
+
 Range PartTable::NextRequest(int part, bool plain, const AskRule& rule, bool holderCloses) {
     std::lock_guard lock(mutex_);
     FilePart& p = parts_[part];
@@ -162,13 +181,13 @@ int64_t PartTable::AdoptStream(int& part, int64_t at, int64_t replyEnd, int64_t 
     return replyEnd;
 }
 
-bool PartTable::Take(int& part, const ScheduleView& view, double rate, bool& raced) {
+bool PartTable::Take(int& part, const ScheduleView& view, double rate, bool& raced, bool freeOnly) {
     std::lock_guard lock(mutex_);
     if (part >= 0) parts_[part].held = false;
     part = -1;
     raced = false;
     int taken = -1;
-    if (rangesRefused_ || plainOnly_) {
+    if (rangesRefused_ || plainOnly_ || freeOnly) {
         // One plain reply at a time reads the file; others would only read
         // the same bytes again.
         taken = FirstFreePart(parts_);

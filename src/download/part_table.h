@@ -43,6 +43,14 @@ class PartTable {
     void AddWritten(int part, int64_t bytes);
     // A valid reply to the part's request has come.
     void Confirm(int part);
+    // The part's holder awaits a reply header: it counts as stalled only
+    // after silentAfterNs, its own connection's wait.
+    void AwaitHeader(int part, int64_t silentAfterNs);
+    // A reply header came (a sign of life); silence inside its body counts
+    // as a stall after silentAfterNs.
+    void HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs);
+    // Its holder's silence counts from now (a request has just gone out).
+    void Touch(int part, int64_t nowNs);
 
     // The next request of a held part: from its position to the ask's end
     // (all of it with plain replies, where the request names no range).
@@ -73,9 +81,10 @@ class PartTable {
     // the stream is only read past (at itself when its bytes are kept).
     int64_t AdoptStream(int& part, int64_t at, int64_t replyEnd, int64_t nowNs);
 
-    // A connection's next part: a free one, or a cut from a held one (a
-    // race when raced is set). False when there is nothing to take.
-    bool Take(int& part, const ScheduleView& view, double rate, bool& raced);
+    // A connection's next part: a free one, or (unless freeOnly) a cut from
+    // a held one, a race when raced is set. False when there is nothing to
+    // take.
+    bool Take(int& part, const ScheduleView& view, double rate, bool& raced, bool freeOnly = false);
     // The part a new connection starts on, -1 for none (with ranges out
     // there is nothing for a further connection).
     int TakeForNew(const ScheduleView& view);

@@ -21,7 +21,9 @@ bool TakeWork(DownloadTask& task, Connection& connection, const Wire& wire, Rate
         static_cast<double>(wire.socket.IsOpen() && wire.keptAlive ? rtt : 2 * rtt) / 1e9;
     view.silentAfter = static_cast<double>(StallNs(task)) / 2e9;
     bool raced = false;
-    if (!task.parts.Take(connection.part, view, meter.Rate(), raced)) return false;
+    // A server that limits requests gets no extra ones for races.
+    if (!task.parts.Take(connection.part, view, meter.Rate(), raced, task.requestsLimited))
+        return false;
     if (raced) task.Log("racing a slow connection for the end of its part");
     return true;
 }

@@ -23,6 +23,8 @@ RetryDecision RetryPolicy::After(const AttemptEnd& end) {
         // pause, so that a busy server is never asked in a loop.
         const int64_t floor = std::min<int64_t>(waitMs_, 1000);
         wait = std::clamp(*end.retryAfterMs, floor, kRetryAfterCapMs);
+    } else if (end.spacingMs) {
+        wait = std::clamp<int64_t>(*end.spacingMs, 0, waitMs_);
     }
     return {RetryDecision::Next::kWait, wait};
 }

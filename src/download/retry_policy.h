@@ -17,6 +17,10 @@ struct AttemptEnd {
     // close idle sockets between requests, so one new socket is tried at once.
     bool staleSocket = false;
     std::optional<int64_t> retryAfterMs;  // the server's Retry-After
+    // A busy status without Retry-After while the server serves the task's
+    // other requests: the task asked too fast, and the wait is the task's
+    // request spacing when that is shorter than the pause.
+    std::optional<int64_t> spacingMs;
 };
 
 struct RetryDecision {

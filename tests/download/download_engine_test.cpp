@@ -581,6 +581,68 @@ TEST_F(DownloadTest, SendsTheRequestsByteForByte) {
     }
 }
 
+// How many requests asked for the same byte at most.
+int DeepestOverlap(const std::vector<std::pair<int64_t, int64_t>>& ranges, int64_t total) {
+    std::vector<std::pair<int64_t, int>> edges;
+    for (const auto& [first, end] : ranges) {
+        edges.emplace_back(first, 1);
+        edges.emplace_back(end < 0 ? total : end, -1);
+    }
+    std::sort(edges.begin(), edges.end());
+    int depth = 0;
+    int deepest = 0;
+    for (const auto& edge : edges) deepest = std::max(deepest, depth += edge.second);
+    return deepest;
+}
+
+// A server slow to begin its replies (a cache miss, a busy back end) is
+// waited for as long as it showed it needs: a holder is raced only after
+// its own limit, a racer that meets the same slowness is not raced in turn,
+// and no byte is asked for by more than two requests.
+TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
+    struct Case {
+        const char* mode;
+        int connections;
+        int mostRequests;
+        milliseconds within;
+    };
+    const Case cases[] = {
+        // Every range but the first 0.7 s or 1.5 s late.
+        {"lateranges700", 5, 10, milliseconds(4000)},
+        {"lateranges1500", 5, 10, milliseconds(5000)},
+        // Every header 1.5 s late, the first too: the request sent ahead is
+        // awaited, not given up after a limit from before any reply.
+        {"lateall1500", 1, 2, milliseconds(3600)},
+        {"lateall1500", 5, 7, milliseconds(5000)},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        request.receiveTimeoutMs = 20000;
+        // A name per row and run, so that each counts its own requests.
+        const std::string served =
+            OwnName("_" + std::string(c.mode) + "_" + std::to_string(c.connections) + "_" +
+                    std::to_string(Clock::now().time_since_epoch().count()) + ".bin");
+        std::ofstream(ServedFile(served), std::ios::binary)
+            << ReadFile(ServedFile("random_1m.bin"));
+        const std::string local = OutPath(OwnName());
+        const auto began = Clock::now();
+        ASSERT_TRUE(Start(Url(c.mode, served), local, c.connections));
+        ASSERT_TRUE(WaitForEnd(c.within + milliseconds(10000))) << c.mode;
+        const auto took = Clock::now() - began;
+        WaitUntilIdle();
+        const std::string logged = LoggedRequests("/" + std::string(c.mode) + "/" + served + " ");
+        const int requests = CountOf(logged, "GET ");
+        EXPECT_TRUE(recorder->succeeded) << c.mode;
+        EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(ReadFile(ServedFile("random_1m.bin"))))
+            << c.mode;
+        EXPECT_LT(took, c.within) << c.mode << " " << c.connections;
+        EXPECT_LE(requests, c.mostRequests) << c.mode << " " << c.connections << ": " << logged;
+        EXPECT_LE(DeepestOverlap(AskedRanges(logged), 1 << 20), 2) << c.mode << ": " << logged;
+        RemoveLocalFile(local);
+        RemoveLocalFile(ServedFile(served));
+    }
+}
+
 TEST_F(DownloadTest, AReplyThatIsNotHttpIsNotRetried) {
     for (const std::string mode : {"junk", "bodyonly"}) {
         SetUp();

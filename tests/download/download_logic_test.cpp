@@ -400,6 +400,64 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     EXPECT_EQ(TakePart(parts, view).part, 1);
 }
 
+// The silence a holder may keep comes from its own timings, and a range is
+// raced once at most: a racer that meets the same slowness is left alone.
+TEST(PartSchedule, RacesARangeOnceOnTheHoldersOwnSilence) {
+    ScheduleView view;
+    view.nowNs = 10'000'000'000;
+    view.firstByteDelay = 0.001;
+    view.silentAfter = 0.5;
+    const int64_t lateHeader = view.nowNs - 1'500'000'000;  // asked 1.5 s ago
+    struct Case {
+        const char* what;
+        int64_t silentAfterNs;  // the holder's own limit; 0: the view's
+        bool raced;
+        int taken;  // -1: nothing to take
+    } cases[] = {
+        {"a header 1.5 s late, the holder's limit 3 s: left alone", 3'000'000'000, false, -1},
+        {"the same under the default half second: raced", 0, false, 2},
+        {"raced once already: left alone however silent", 0, true, -1},
+    };
+    for (const Case& c : cases) {
+        auto parts = HeldPair(1000000, 2000000, 0, lateHeader);
+        parts[1].silentAfterNs = c.silentAfterNs;
+        parts[1].raced = c.raced;
+        const Taken taken = TakePart(parts, view);
+        EXPECT_EQ(taken.part, c.taken) << c.what;
+        if (taken.part < 0) continue;
+        EXPECT_TRUE(taken.race) << c.what;
+        // Both sides of the race are marked, and a second taker finds
+        // nothing: the racer's piece is as late, but never raced in turn.
+        EXPECT_TRUE(parts[1].raced && parts[2].raced) << c.what;
+        parts[2].askedEnd = parts[2].end;
+        parts[2].lastByteNs = lateHeader;
+        EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
+        // Once its bytes come, a racer ten times slower than the others is
+        // still not raced again, but one that turns to a trickle is, rather
+        // than waited on for minutes.
+        parts[2].position += 1000;
+        parts[2].lastByteNs = view.nowNs;
+        parts[2].rate = 1e6;
+        EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
+        parts[2].rate = 200;
+        parts[2].replyStartNs = view.nowNs - 500'000'000;  // too soon to tell
+        EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
+        parts[2].replyStartNs = view.nowNs - 1'500'000'000;
+        EXPECT_EQ(TakePart(parts, view).part, 3) << c.what;
+    }
+    // A reply that ends its connection anyway is still shared by cuts, as
+    // often as the rates say.
+    auto parts = HeldPair(1000000, 2000000, 10e6, view.nowNs);
+    parts[1].holderCloses = true;
+    ASSERT_EQ(TakePart(parts, view).part, 2);
+    parts[2].rate = 10e6;
+    parts[2].position = parts[2].start + 1000;
+    parts[2].lastByteNs = view.nowNs;
+    parts[2].holderCloses = true;
+    EXPECT_FALSE(parts[1].raced || parts[2].raced);
+    EXPECT_GE(TakePart(parts, view).part, 3);
+}
+
 TEST(AutoRename, OneStep) {
     const std::string dir = "C:\\Program Files\\Tavelo\\";
     const std::pair<std::string, std::string> cases[] = {

@@ -7,21 +7,22 @@
 
 namespace {
 
+constexpr int64_t kKiB = 1024;
 constexpr int64_t kMiB = int64_t{1} << 20;
 
 TEST(PartTable, TakeAskReceiveCutAndGiveBack) {
     PartTable table;
-    table.Plan(PlanParts(8 * kMiB, 2), 256 * 1024, false, 1);
+    table.Plan(PlanParts(8 * kMiB, 2), 256 * kKiB, false, 1);
     ASSERT_EQ(table.Count(), 2);
     int first = 0;
     // The first part keeps what the first request asked; its next request
     // reaches a bounded way on, and is sent ahead only near the reply's end.
     const AskRule rule{false, 0.001};
-    EXPECT_FALSE(table.NextAhead(first, 0, 256 * 1024, rule, 64 * 1024));
-    const auto ahead = table.NextAhead(first, 200 * 1024, 256 * 1024, rule, 64 * 1024);
+    EXPECT_FALSE(table.NextAhead(first, 0, 256 * kKiB, rule, 64 * kKiB));
+    const auto ahead = table.NextAhead(first, 200 * kKiB, 256 * kKiB, rule, 64 * kKiB);
     ASSERT_TRUE(ahead);
-    EXPECT_EQ(ahead->from, 256 * 1024);
-    EXPECT_EQ(ahead->to, 256 * 1024 + kMiB);
+    EXPECT_EQ(ahead->from, 256 * kKiB);
+    EXPECT_EQ(ahead->to, 256 * kKiB + kMiB);
     // A whole-rest rule asks for the part's end at once.
     int second = -1;
     ScheduleView view;
@@ -66,7 +67,7 @@ TEST(PartTable, TakeAskReceiveCutAndGiveBack) {
 
 TEST(PartTable, CutRangedRepliesTurnToOnePlainReader) {
     PartTable table;
-    table.Plan(PlanParts(4 * kMiB, 4), 256 * 1024, false, 1);
+    table.Plan(PlanParts(4 * kMiB, 4), 256 * kKiB, false, 1);
     const int a = 1;
     const int b = 2;
     EXPECT_TRUE(table.MayStream(&a));  // ranges work: everybody asks

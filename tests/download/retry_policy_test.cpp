@@ -10,6 +10,7 @@
 #include "download/http_date.h"
 #include "download/http_request.h"
 #include "download/retry_gate.h"
+#include "download/request_spacing.h"
 #include "download/retry_policy.h"
 
 namespace {
@@ -24,6 +25,11 @@ AttemptEnd Gained() {
 AttemptEnd Nothing(std::optional<int64_t> retryAfterMs = std::nullopt) {
     AttemptEnd end;
     end.retryAfterMs = retryAfterMs;
+    return end;
+}
+AttemptEnd Spaced(int64_t ms) {
+    AttemptEnd end;
+    end.spacingMs = ms;
     return end;
 }
 AttemptEnd Stale() {
@@ -78,6 +84,10 @@ TEST(RetryPolicy, DecidesAfterEveryAttempt) {
           {Nothing(0), Next::kWait, 1000},
           {Nothing(3'600'000), Next::kWait, kRetryAfterCapMs},
           {Nothing(), Next::kWait, 5000}}},
+        {"a busy status while others are served waits the spacing, never beyond the pause",
+         5,
+         5000,
+         {{Spaced(250), Next::kWait, 250}, {Spaced(9000), Next::kWait, 5000}}},
         {"a pause shorter than the floor bounds Retry-After: 0 instead",
          5,
          20,
@@ -111,6 +121,24 @@ TEST(RetryGate, OneProberWhileNothingComes) {
     EXPECT_FALSE(gate.GivenUp());
     gate.GiveUp();
     EXPECT_TRUE(gate.GivenUp());
+}
+
+TEST(RequestSpacing, WidensOncePerBurstAndEasesWithServedReplies) {
+    using std::chrono::milliseconds;
+    RequestSpacing spacing;
+    const auto t0 = RequestSpacing::Clock::time_point{} + std::chrono::hours(1);
+    EXPECT_EQ(spacing.Next(t0), t0);  // no busy status yet: no spacing
+    spacing.Busy(t0);
+    spacing.Busy(t0 + milliseconds(5));  // the same burst
+    EXPECT_EQ(spacing.Interval(), milliseconds(250));
+    // Requests at once get slots a spacing apart.
+    EXPECT_EQ(spacing.Next(t0), t0);
+    EXPECT_EQ(spacing.Next(t0), t0 + milliseconds(250));
+    EXPECT_EQ(spacing.Next(t0 + milliseconds(900)), t0 + milliseconds(900));
+    spacing.Busy(t0 + milliseconds(300));  // a later burst
+    EXPECT_EQ(spacing.Interval(), milliseconds(500));
+    for (int i = 0; i < 40; ++i) spacing.Served();
+    EXPECT_EQ(spacing.Interval(), RequestSpacing::Clock::duration{});  // the server stopped minding
 }
 
 TEST(HttpDate, TheThreeForms) {

@@ -129,6 +129,10 @@ request asks for it) and send ETag and Last-Modified:
   mirroretag    every request gets a 302 to one of two hosts in turn:
                 http://127.0.0.1:PORT/etaga/<file>, http://localhost:PORT/etagb/<file>
   mirrorsize    the same with http://localhost:PORT/etagbig/<file> as the other
+  laterangesMS  as keepalive, but every reply to a Range request that does not
+                start at 0 begins MS milliseconds late (a cache miss, a busy
+                back end), e.g. lateranges700
+  lateallMS     as keepalive, every reply beginning MS milliseconds late
 
 The server listens on [::1] at the same port as well where it can.
 """
@@ -158,6 +162,7 @@ STATUS_AT = re.compile(r"status(\d{3})at(\d+)(date)?")
 LOOKUP_FAIL_AT = re.compile(r"lookupfailat(\d+)")
 SHORT_AHEAD = re.compile(r"shortahead(\d*)")
 MIRROR = re.compile(r"mirror(30[12378])")
+LATE = re.compile(r"late(ranges|all)(\d+)")
 FIRST_VERSION = ('"v1"', "Mon, 01 Jan 2024 00:00:00 GMT")
 OTHER_VERSION = ('"v2"', "Tue, 02 Jan 2024 00:00:00 GMT")
 MIRROR_VERSIONS = {"etaga": ('"a1"', "Wed, 03 Jan 2024 00:00:00 GMT"),
@@ -409,6 +414,9 @@ def serve_kept(conn, method, data, headers, mode, name, nth, reader):
     data, etag, modified = version_of(mode, data, headers, byte_range(headers, len(data)))
     size = len(data)
     wanted = byte_range(headers, size)
+    late = LATE.fullmatch(mode)
+    if late and (late.group(1) == "all" or (wanted not in (None, "bad") and wanted[0] > 0)):
+        time.sleep(int(late.group(2)) / 1000)
     validators = [("Last-Modified", modified)] + ([("ETag", etag)] if etag else [])
     strict = mode.startswith("strictrange") and past_the_end(headers, size)
     if wanted == "bad" or strict:
@@ -505,7 +513,8 @@ def refuse(conn, status, retry_after=True, as_date=False):
 
 def kept_mode(mode):
     return (mode in KEEP_ALIVE_MODES or STATUS_AT.fullmatch(mode) or MIRROR.fullmatch(mode)
-            or LOOKUP_FAIL_AT.fullmatch(mode) or SHORT_AHEAD.fullmatch(mode))
+            or LOOKUP_FAIL_AT.fullmatch(mode) or SHORT_AHEAD.fullmatch(mode)
+            or LATE.fullmatch(mode))
 
 
 def request_waiting(conn, reader):
