@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/encoding_win32.h"
+#include "base/unique_file_win32.h"
 #include "base/unique_handle_win32.h"
 #include "download/mapped_file.h"
 #include "download/mapped_file_platform.h"
@@ -30,7 +31,7 @@ bool DiskFull(DWORD error) {
 }  // namespace
 
 struct OpenFile {
-    UniqueHandle<HANDLE, CloseHandle> file;
+    tavelo::UniqueFile file;
     UniqueHandle<HANDLE, CloseHandle> mapping;  // while mapped
 };
 
@@ -44,10 +45,9 @@ Created CreateSized(const std::string& path, int64_t size, File& file) {
     const std::wstring wide = GbkToWide(path);
     if (!RoomFor(wide, size)) return Created::kNoRoom;
     auto open = std::make_unique<OpenFile>();
-    const HANDLE created = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) return Created::kFailed;
-    open->file.Reset(created);
+    open->file.Reset(CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!open->file) return Created::kFailed;
     // The space is allocated before mapping: a page of the view that the disk
     // cannot hold would fault at its first write.
     FILE_ALLOCATION_INFO allocation{};
