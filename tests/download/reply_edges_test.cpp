@@ -62,11 +62,21 @@ class EndRecorder final : public DownloadListener {
         failure = end.failure;
         signal.notify_all();
     }
+    bool WantsConnectionEvents() const override { return true; }
+    void OnConnection(const ConnectionEvent& event) override {
+        std::lock_guard lock(mutex);
+        if (event.kind == ConnectionEvent::Kind::kStarted) ++connections;
+        if (event.kind == ConnectionEvent::Kind::kFirstPart ||
+            event.kind == ConnectionEvent::Kind::kFurtherPart)
+            ++takes;
+    }
     std::mutex mutex;
     std::condition_variable signal;
     bool ended = false;
     bool succeeded = false;
     TaskFailure failure;
+    int connections = 0;
+    int takes = 0;  // parts taken, the first ones and the pieces cut later
 };
 
 struct EdgeRow {
@@ -77,6 +87,8 @@ struct EdgeRow {
     FailureReason outcome;  // kNone: the exact file
     int mostRequests;
     int fewestRequests = 1;
+    // Redirects a new connection follows before it reaches the file.
+    int hops = 0;
     // The address, with %s for the port, the mode and the file; empty: on
     // 127.0.0.1.
     const char* address = "";
@@ -94,9 +106,10 @@ class EdgeRows : public testing::TestWithParam<EdgeRow> {};
 
 TEST_P(EdgeRows, ExactFileOrNamedFailureInCountedRequests) {
     const EdgeRow& row = GetParam();
-    // A file of the row's own, so that parallel rows and the server's
-    // per-file counters never meet.
-    const std::string served = std::string("edge_") + row.name + ".bin";
+    // A file of the run's own, so that parallel rows, a row run again
+    // (ctest --repeat) and the server's per-file counters and log never meet.
+    const std::string served = std::string("edge_") + row.name + "_" +
+                               std::to_string(Clock::now().time_since_epoch().count()) + ".bin";
     {
         std::ofstream copy(ServedFile(served), std::ios::binary);
         if (std::string(row.file) != "empty") copy << ReadFile(ServedFile(row.file));
@@ -131,7 +144,8 @@ TEST_P(EdgeRows, ExactFileOrNamedFailureInCountedRequests) {
     const int requests = RequestsFor(served);
     std::cout << "[ row ] " << row.name << ": " << (recorder->succeeded ? "complete" : "failed: ")
               << (recorder->succeeded ? "" : FailureText(recorder->failure)) << ", " << requests
-              << " requests, " << took.count() << " ms\n";
+              << " requests, " << recorder->takes << " parts taken by " << recorder->connections
+              << " connections, " << took.count() << " ms\n";
     EXPECT_EQ(FailureText(recorder->failure), FailureText({row.outcome, 0}));
     EXPECT_EQ(recorder->succeeded, row.outcome == FailureReason::kNone);
     if (row.outcome == FailureReason::kNone) {
@@ -141,6 +155,11 @@ TEST_P(EdgeRows, ExactFileOrNamedFailureInCountedRequests) {
         EXPECT_FALSE(LocalFileExists(local));
     }
     EXPECT_LE(requests, row.mostRequests);
+    // Every request asks for a part taken, the first connection's second
+    // request, a connection's redirects, or once per connection again on a
+    // fresh socket: how many pieces are cut near the end varies with timing,
+    // nothing else does.
+    EXPECT_LE(requests, recorder->takes + 1 + recorder->connections * (row.hops + 1));
     EXPECT_GE(requests, row.fewestRequests);
     RemoveLocalFile(local);
     RemoveLocalFile(ServedFile(served));
@@ -168,19 +187,20 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeRow{"shiftahead_1", "shiftahead", "random_1m.bin", 1, kComplete, 4, 3},
         // Two mirrors with strong ETags of their own; a mirror with another
         // size is another file.
-        EdgeRow{"mirroretag", "mirroretag", "random_1m.bin", 5, kComplete, 16, 6},
-        EdgeRow{"mirrorsize", "mirrorsize", "random_1m.bin", 5, FailureReason::kFileChanged, 16, 4},
+        EdgeRow{"mirroretag", "mirroretag", "random_1m.bin", 5, kComplete, 16, 6, 1},
+        EdgeRow{"mirrorsize", "mirrorsize", "random_1m.bin", 5, FailureReason::kFileChanged, 16, 4,
+                1},
         // Ranged replies in chunks.
         EdgeRow{"chunkedrange_5", "chunkedrange", "random_1m.bin", 5, kComplete, 12, 2},
         EdgeRow{"chunkedrange_1", "chunkedrange", "random_1m.bin", 1, kComplete, 3, 2},
         // IPv6: a literal, and a Location to one. Behind a redirector that
         // closes every connection, how many ranges are raced varies with the
         // machine (10 to 22 requests seen).
-        EdgeRow{"ipv6literal", "keepalive", "random_1m.bin", 5, kComplete, 12, 2,
+        EdgeRow{"ipv6literal", "keepalive", "random_1m.bin", 5, kComplete, 12, 2, 0,
                 "http://[::1]:%s/%s/%s"},
-        EdgeRow{"redirectv6", "redirectv6", "random_1m.bin", 5, kComplete, 30, 3},
+        EdgeRow{"redirectv6", "redirectv6", "random_1m.bin", 5, kComplete, 30, 3, 1},
         // A 6000-byte Location (a signed link): a reply header over 6000 bytes.
-        EdgeRow{"redirectlong", "redirectlong", "random_1m.bin", 5, kComplete, 30, 3},
+        EdgeRow{"redirectlong", "redirectlong", "random_1m.bin", 5, kComplete, 30, 3, 1},
         // A header over 64 KiB is still refused.
         EdgeRow{"bigheader", "bigheader", "random_1m.bin", 5, FailureReason::kHeaderTooLong, 1}),
     RowName);
