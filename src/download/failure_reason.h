@@ -28,7 +28,7 @@ enum class FailureReason : int32_t {
     kFileChanged,         // the size or validators of the file changed on the server
     kTooManyRedirects,    // more than the redirect limit
     kBadRedirect,         // a Location that cannot or must not be followed
-    kFileExists,          // the routine's answer to an existing file abandons the task
+    kFileExists,          // the listener answered an existing file with kAbandon
     kNoFreeName,          // no free file name among the numbered ones
     kCannotCreateFile,    // the local file cannot be made or mapped
     kDiskFull,            // no room for the file on the disk

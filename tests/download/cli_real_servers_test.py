@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tavelo-download against real servers that behave badly in their own ways,
 each started here on free loopback ports: nginx with a request-rate limit
-(limit_req 10 r/s, 429 with Retry-After: 1) and with keepalive_requests 3 (it closes kept-alive connections after three
+(limit_req 10 r/s: 503 without Retry-After, or 429 with Retry-After: 1) and
+with keepalive_requests 3 (it closes kept-alive connections after three
 requests), a static server made with npm's `send` for an empty file, and
 Python's http.server (HTTP/1.0, no ranges). Each row checks the file, the
 outcome, the requests the server saw and the time.
@@ -38,7 +39,13 @@ http {{
     scgi_temp_path {work}/tmp;
     sendfile on;
     default_type application/octet-stream;
+    limit_req_zone $binary_remote_addr zone=busy:1m rate=10r/s;
     limit_req_zone $binary_remote_addr zone=toomany:1m rate=10r/s;
+    server {{
+        listen 127.0.0.1:{rate503};
+        root {work}/www;
+        limit_req zone=busy;
+    }}
     server {{
         listen 127.0.0.1:{rate429};
         root {work}/www;
@@ -110,7 +117,7 @@ class Servers:
         for name, data in self.files.items():
             with open(os.path.join(www, name), "wb") as f:
                 f.write(data)
-        self.ports = {"rate429": free_port(), "closing": free_port()}
+        self.ports = {"rate503": free_port(), "rate429": free_port(), "closing": free_port()}
         with open(os.path.join(work, "nginx.conf"), "w") as f:
             f.write(NGINX_CONF.format(work=work, **self.ports))
         self.start(["nginx", "-p", work, "-c", os.path.join(work, "nginx.conf"),
@@ -151,7 +158,7 @@ class Servers:
     def requests(self, server, path):
         """Requests for path that the server logged, as (status or None,
         range) pairs."""
-        if server in ("rate429", "closing"):
+        if server in ("rate503", "rate429", "closing"):
             seen = []
             port = str(self.ports[server])
             # nginx writes its log lines as each request ends.
@@ -175,7 +182,8 @@ def main():
     # (row, server, file, connections, extra arguments, exit code,
     #  most requests, longest time in s)
     rows = [
-        ("limit_req 10 r/s, 429 with Retry-After: 1", "rate429", "big.bin", 5, [], 0, 40, 10),
+        ("limit_req 10 r/s, 503 without Retry-After", "rate503", "big.bin", 5, [], 0, 20, 5),
+        ("limit_req 10 r/s, 429 with Retry-After: 1", "rate429", "big.bin", 5, [], 0, 20, 5),
         ("keepalive_requests 3", "closing", "big.bin", 5, [], 0, 40, 5),
         ("an empty file from send", "send", "empty.bin", 5, [], 0, 2, 5),
         ("a file from send", "send", "one.bin", 5, [], 0, 12, 5),
