@@ -12,6 +12,8 @@
 #include "catalogue/text_between.h"
 #include "catalogue/tree_build.h"
 
+using namespace tavelo;
+
 namespace {
 
 constexpr int kCategories = 200;

@@ -14,6 +14,8 @@
 #include "generated_catalogue.h"
 #include "net/remote_text_win32.h"
 
+using namespace tavelo;
+
 namespace {
 
 constexpr const char* kPaths[] = {"/zaixian.txt", "/zaixian1.txt", "/liebiao.txt"};

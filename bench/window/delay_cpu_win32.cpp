@@ -18,6 +18,7 @@
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
 using namespace forms;
 
 namespace {

@@ -13,6 +13,7 @@
 #include "ui/runtime.h"
 #include "update/version_check.h"
 
+using namespace tavelo;
 using namespace forms;
 
 namespace {

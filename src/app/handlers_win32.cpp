@@ -12,6 +12,8 @@
 #include "update/update_window.h"
 #include "update/version_check.h"
 
+namespace tavelo {
+
 namespace {
 
 template <void (*Routine)()>
@@ -60,3 +62,5 @@ const HandlerTable& ProgramHandlers() {
     }();
     return table;
 }
+
+}  // namespace tavelo

@@ -5,6 +5,8 @@
 #include "app/program_main.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // No exception leaves the thread's entry: the handlers and window
     // procedures catch their own, this catches what start-up throws.

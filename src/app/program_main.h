@@ -5,6 +5,8 @@
 
 #include "forms/handler_ids.h"
 
+namespace tavelo {
+
 // The routine of each handler identifier.
 const HandlerTable& ProgramHandlers();
 
@@ -20,3 +22,5 @@ int ProgramMain(std::string_view serviceHost);
 // The exit hook: releases what the subsystems hold for the run (the update's
 // download). Run once by the end sequence.
 void OnProgramExit();
+
+}  // namespace tavelo

@@ -7,6 +7,8 @@
 #include "net/service_address.h"
 #include "resource_ids.h"
 
+namespace tavelo {
+
 bool PrepareProgram(const HandlerTable& handlers, std::string_view serviceHost) {
     SetServiceHost(serviceHost);
     RuntimeSetup setup;
@@ -29,3 +31,5 @@ int ProgramMain(std::string_view serviceHost) {
     if (!LoadWindow(forms::MainWindow::Self, false)) FailStart("无法创建主窗口，程序无法启动。");
     return RunEventLoop();
 }
+
+}  // namespace tavelo

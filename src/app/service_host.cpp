@@ -1,5 +1,7 @@
 #include "app/service_host.h"
 
+namespace tavelo {
+
 namespace {
 
 Text& Host() {
@@ -16,3 +18,5 @@ const Text& ServiceHost() {
 void SetServiceHost(std::string_view host) {
     Host() = Text(host);
 }
+
+}  // namespace tavelo

@@ -6,7 +6,11 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 // "host[:port]". Set on the user-interface thread before any other thread
 // starts, read-only afterwards.
 const Text& ServiceHost();
 void SetServiceHost(std::string_view host);
+
+}  // namespace tavelo

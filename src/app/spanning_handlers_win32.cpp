@@ -10,6 +10,8 @@
 #include "ui/runtime.h"
 #include "update/version_check.h"
 
+namespace tavelo {
+
 using namespace forms;
 
 void MainWindowCreated() {
@@ -23,3 +25,5 @@ void EntryDoubleClicked() {
     const Text link = LookUpChosenEntry();
     if (!link.empty()) PlayChosenLink(ServiceHost(), link);
 }
+
+}  // namespace tavelo

@@ -10,6 +10,9 @@
 // pointer, so the interfaces' missing virtual destructors do not matter.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
+
+namespace tavelo {
+
 template <class Derived, class... Interfaces>
 class ComObject : public Interfaces... {
   public:
@@ -38,3 +41,5 @@ class ComObject : public Interfaces... {
     ULONG references_ = 1;
 };
 #pragma GCC diagnostic pop
+
+}  // namespace tavelo

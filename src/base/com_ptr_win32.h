@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace tavelo {
+
 template <class T>
 class ComPtr {
   public:
@@ -68,3 +70,5 @@ template <class T, class... Args>
 ComPtr<T> MakeComObject(Args&&... args) {
     return ComPtr<T>::Adopt(new T(std::forward<Args>(args)...));
 }
+
+}  // namespace tavelo

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+namespace tavelo {
+
 namespace {
 constexpr UINT kGbk = 936;
 }
@@ -25,3 +27,5 @@ Text WideToGbk(std::wstring_view wide) {
                             nullptr, nullptr);
     return gbk;
 }
+
+}  // namespace tavelo

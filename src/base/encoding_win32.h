@@ -8,5 +8,9 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 std::wstring GbkToWide(std::string_view gbk);
 Text WideToGbk(std::wstring_view wide);
+
+}  // namespace tavelo

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace tavelo {
+
 UniqueGlobal CopyToGlobal(const void* bytes, size_t size) {
     UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, size));
     if (!memory) return memory;
@@ -10,3 +12,5 @@ UniqueGlobal CopyToGlobal(const void* bytes, size_t size) {
     std::memcpy(lock.Data(), bytes, size);
     return memory;
 }
+
+}  // namespace tavelo

@@ -6,6 +6,8 @@
 
 #include "base/unique_handle_win32.h"
 
+namespace tavelo {
+
 using UniqueGlobal = UniqueHandle<HGLOBAL, GlobalFree>;
 
 class GlobalLockGuard {
@@ -30,3 +32,5 @@ class GlobalLockGuard {
 
 // A movable block holding a copy of size bytes; empty when it cannot be had.
 UniqueGlobal CopyToGlobal(const void* bytes, size_t size);
+
+}  // namespace tavelo

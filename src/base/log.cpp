@@ -8,6 +8,8 @@
 
 #include "base/log_platform.h"
 
+namespace tavelo {
+
 namespace {
 
 struct Sinks {
@@ -113,3 +115,5 @@ void LogFromEnvironment() noexcept {
     } catch (...) {
     }
 }
+
+}  // namespace tavelo

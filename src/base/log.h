@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavelo {
+
 // Any thread. One whole line per call; nothing is written while no sink
 // listens. Never throws: a line that cannot be formatted or written is lost.
 void Log(std::string_view area, std::string_view message) noexcept;
@@ -38,3 +40,5 @@ void LogToStandardError(bool on) noexcept;
 bool LogToFile(const std::string& path) noexcept;
 // Opens the file that TAVELO_LOG names, if it names one.
 void LogFromEnvironment() noexcept;
+
+}  // namespace tavelo

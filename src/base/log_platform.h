@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavelo {
+
 // True where the debugger output is a sink, always on (Windows).
 bool DebuggerSinkAlways() noexcept;
 void WriteToDebugger(std::string_view line) noexcept;
@@ -14,3 +16,5 @@ std::string LogPathFromEnvironment();
 // The file opened for appending, or nullptr.
 std::FILE* OpenLogFile(const std::string& path) noexcept;
 void LocalTime(std::time_t seconds, std::tm* out) noexcept;
+
+}  // namespace tavelo

@@ -2,6 +2,8 @@
 
 #include "base/log_platform.h"
 
+namespace tavelo {
+
 bool DebuggerSinkAlways() noexcept {
     return false;
 }
@@ -20,3 +22,5 @@ std::FILE* OpenLogFile(const std::string& path) noexcept {
 void LocalTime(std::time_t seconds, std::tm* out) noexcept {
     localtime_r(&seconds, out);
 }
+
+}  // namespace tavelo

@@ -6,6 +6,8 @@
 #include "base/encoding_win32.h"
 #include "base/log_platform.h"
 
+namespace tavelo {
+
 bool DebuggerSinkAlways() noexcept {
     return true;
 }
@@ -37,3 +39,5 @@ std::FILE* OpenLogFile(const std::string& path) noexcept {
 void LocalTime(std::time_t seconds, std::tm* out) noexcept {
     localtime_s(out, &seconds);
 }
+
+}  // namespace tavelo

@@ -7,6 +7,8 @@
 
 #include "base/unique_handle_win32.h"
 
+namespace tavelo {
+
 using UniqueBitmap = UniqueHandle<HBITMAP, DeleteObject>;
 using UniqueFont = UniqueHandle<HFONT, DeleteObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, DeleteObject>;
@@ -97,3 +99,5 @@ class Canvas {
     UniqueBitmap bitmap_;
     MemoryDc dc_;
 };
+
+}  // namespace tavelo

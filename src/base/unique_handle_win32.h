@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace tavelo {
+
 template <typename Handle>
 constexpr Handle NullHandle() noexcept {
     return Handle{};
@@ -38,3 +40,5 @@ class UniqueHandle {
   private:
     Handle handle_ = Invalid();
 };
+
+}  // namespace tavelo

@@ -7,9 +7,9 @@
 #include "net/service_address.h"
 #include "ui/runtime.h"
 
-using namespace tavelo;
+namespace tavelo {
 
-CatalogueTexts& tavelo::TheCatalogueTexts() {
+CatalogueTexts& TheCatalogueTexts() {
     static CatalogueTexts texts;
     return texts;
 }
@@ -42,3 +42,5 @@ void RefreshClicked(std::string_view serviceHost) {
     LoadCatalogue(serviceHost);
     ShowMessageBox("刷新完成", box_style::kOk);
 }
+
+}  // namespace tavelo

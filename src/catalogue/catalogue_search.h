@@ -3,6 +3,8 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 void SearchCatalogue();
 void SearchKeyPressed(int keyCode);
 void SearchButtonClicked();
@@ -10,3 +12,5 @@ void SearchButtonClicked();
 // looked up in the link file and mirrored into ListWindow.编辑框4; the empty
 // text when there is nothing to play. app/ hands it to the player.
 Text LookUpChosenEntry();
+
+}  // namespace tavelo

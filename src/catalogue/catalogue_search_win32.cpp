@@ -7,7 +7,7 @@
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
-using namespace tavelo;
+namespace tavelo {
 
 void SearchCatalogue() {
     SetFocusTo(kCatalogueTree);
@@ -42,3 +42,5 @@ Text LookUpChosenEntry() {
     SetText(kChosenLinkStore, link);
     return link;
 }
+
+}  // namespace tavelo

@@ -3,6 +3,8 @@
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 using namespace forms;
 
 void RaiseListWindow() {
@@ -37,3 +39,5 @@ void MainWindowMoved() {
 void ListTitlePressed() {
     MoveWindowByCaption(MainWindow::Self);
 }
+
+}  // namespace tavelo

@@ -1,5 +1,7 @@
 #include "catalogue/text_between.h"
 
+namespace tavelo {
+
 namespace {
 
 Text WithQuotes(std::string_view marker) {
@@ -25,3 +27,5 @@ Text TextBetween(std::string_view text, std::string_view startMarker, std::strin
     if (q == -1) return Text();
     return Text(remainder.substr(0, static_cast<size_t>(q) - 1));
 }
+
+}  // namespace tavelo

@@ -5,6 +5,8 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 // Stands for a double quote inside a catalogue name.
 inline constexpr std::string_view kQuoteStandIn = "#\xD2\xFD\xBA\xC5";  // "#引号" in GBK
 
@@ -15,3 +17,5 @@ inline constexpr std::string_view kQuoteStandIn = "#\xD2\xFD\xBA\xC5";  // "#引
 // caseSensitive. The empty text when either marker is not found.
 Text TextBetween(std::string_view text, std::string_view startMarker, std::string_view endMarker,
                  int startPosition, bool caseSensitive);
+
+}  // namespace tavelo

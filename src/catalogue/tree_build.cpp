@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tavelo {
+
 namespace {
 
 const char kLineBreak[] = "\r\n";
@@ -64,3 +66,5 @@ CatalogueTree BuildCatalogueTree(std::string_view entryText, std::string_view ca
     }
     return tree.Finish();
 }
+
+}  // namespace tavelo

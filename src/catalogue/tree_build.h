@@ -8,6 +8,8 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 struct CatalogueItem {
     Text text;
     int parent = -1;  // index of the parent item; -1 for a top-level item
@@ -27,3 +29,5 @@ struct CatalogueTree {
 // the next unused category. Category text: one name per line. Lines end at
 // CR LF. Categories that no empty line opened follow at the end.
 CatalogueTree BuildCatalogueTree(std::string_view entryText, std::string_view categoryText);
+
+}  // namespace tavelo

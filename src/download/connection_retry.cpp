@@ -6,6 +6,8 @@
 
 #include "base/log.h"
 
+using namespace tavelo;
+
 namespace engine {
 
 namespace {

@@ -12,6 +12,8 @@
 #include "download/part_schedule.h"
 #include "download/part_taking.h"
 
+using namespace tavelo;
+
 namespace {
 
 constexpr auto kIdleWait = std::chrono::milliseconds(100);

@@ -29,6 +29,8 @@
 #include "download/mapped_file.h"
 #include "download/progress_line.h"
 
+using namespace tavelo;
+
 namespace {
 
 // From the signal to the end of the process at the latest.

@@ -23,6 +23,8 @@
 #include "download/request_sending.h"
 #include "net/redirect_rules.h"
 
+using namespace tavelo;
+
 namespace engine {
 
 namespace {

@@ -50,7 +50,7 @@ struct Connection {
 struct DownloadTask {
     DownloadRequest request;                     // the caller's, with the fragment cut
     std::shared_ptr<DownloadListener> listener;  // may be null
-    Address address;
+    tavelo::Address address;
     // Settled by the first connection before the others start.
     std::string localPath;
 

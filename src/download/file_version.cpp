@@ -4,6 +4,8 @@
 
 #include "net/address.h"
 
+using namespace tavelo;
+
 bool SameVersion(const FileVersion& first, const FileVersion& reply) {
     if (!first.etag.empty() && !reply.etag.empty()) return first.etag == reply.etag;
     if (!first.lastModified.empty() && !reply.lastModified.empty())

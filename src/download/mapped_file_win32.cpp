@@ -10,6 +10,8 @@
 #include "download/mapped_file.h"
 #include "download/mapped_file_platform.h"
 
+using namespace tavelo;
+
 namespace mapped_file_platform {
 
 namespace {

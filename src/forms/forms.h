@@ -8,6 +8,8 @@
 #include "forms/update_window_def.h"
 #include "ui/window_definition.h"
 
+namespace tavelo {
+
 namespace forms {
 
 // The definitions handed to the runtime; a window's Self is its place here.
@@ -68,3 +70,5 @@ static_assert(kWindows[ListWindow::Self.index] == &definitions::kListWindow);
 }  // namespace forms
 
 #undef TAVELO_CONTROL
+
+}  // namespace tavelo

@@ -8,6 +8,8 @@
 
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 enum class HandlerId : uint8_t {
     MainWindowCreated,
     MainWindowMoved,
@@ -33,3 +35,5 @@ enum class HandlerId : uint8_t {
 
 // The routine of each identifier, at the identifier's number.
 using HandlerTable = std::array<HandlerRoutine, static_cast<size_t>(HandlerId::Count)>;
+
+}  // namespace tavelo

@@ -6,6 +6,8 @@
 #include "forms/main_window_def.h"
 #include "ui/window_definition.h"
 
+namespace tavelo {
+
 namespace definitions {
 
 inline constexpr ControlDef kListWindowControls[] = {
@@ -138,3 +140,5 @@ inline constexpr WindowDef kListWindow = {
 };
 
 }  // namespace definitions
+
+}  // namespace tavelo

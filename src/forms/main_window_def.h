@@ -5,6 +5,8 @@
 #include "forms/handler_ids.h"
 #include "ui/window_definition.h"
 
+namespace tavelo {
+
 namespace definitions {
 
 inline constexpr const char kLinkHint[] =
@@ -194,3 +196,5 @@ inline constexpr WindowDef kMainWindow = {
 };
 
 }  // namespace definitions
+
+}  // namespace tavelo

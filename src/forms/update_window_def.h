@@ -4,6 +4,8 @@
 #include "forms/handler_ids.h"
 #include "ui/window_definition.h"
 
+namespace tavelo {
+
 namespace definitions {
 
 inline constexpr ControlDef kUpdateWindowControls[] = {
@@ -52,3 +54,5 @@ inline constexpr WindowDef kUpdateWindow = {
 };
 
 }  // namespace definitions
+
+}  // namespace tavelo

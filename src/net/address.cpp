@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+namespace tavelo {
+
 namespace {
 
 struct SchemeName {
@@ -117,3 +119,5 @@ std::string AddressForLog(std::string_view address) {
     shown += address.substr(start + at);
     return shown;
 }
+
+}  // namespace tavelo

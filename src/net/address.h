@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+namespace tavelo {
+
 enum class Scheme { kHttp, kHttps, kFtp, kMms, kRtsp };
 
 struct Address {
@@ -41,3 +43,5 @@ std::optional<std::pair<std::string, uint16_t>> SplitHostPort(std::string_view h
 // The address as a log may show it: a password in its user information
 // becomes "***", and the fragment is cut.
 std::string AddressForLog(std::string_view address);
+
+}  // namespace tavelo

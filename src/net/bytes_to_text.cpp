@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tavelo {
+
 namespace {
 
 constexpr std::size_t kReadSizeWithoutLength = 10240;
@@ -42,3 +44,5 @@ std::size_t RoomFor(bool present, std::string_view lengthText) {
     if (length <= 0) return 0;
     return static_cast<std::size_t>(length < kMostRoom ? length : kMostRoom);
 }
+
+}  // namespace tavelo

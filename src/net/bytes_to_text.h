@@ -8,6 +8,8 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 // Received bytes, as many as arrived; no terminating zero.
 using Bytes = std::string;
 
@@ -22,3 +24,5 @@ std::size_t ReadSizeFor(bool present, std::string_view lengthText);
 // The room to set aside for a body before it comes: the announced length,
 // but at most 16 MiB, since a length is only a claim; 0 without one.
 std::size_t RoomFor(bool present, std::string_view lengthText);
+
+}  // namespace tavelo

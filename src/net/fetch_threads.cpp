@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+namespace tavelo {
+
 namespace {
 
 // Shared by the threads and the starter, so that it outlives whichever goes
@@ -50,3 +52,5 @@ bool RunOnFetchThread(std::function<void()> work) {
     pool->work.notify_one();
     return true;
 }
+
+}  // namespace tavelo

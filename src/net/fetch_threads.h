@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace tavelo {
+
 // Runs work on a free fetch thread; false when no thread could be had. The
 // work must not throw.
 bool RunOnFetchThread(std::function<void()> work);
+
+}  // namespace tavelo

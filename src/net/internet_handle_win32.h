@@ -6,4 +6,8 @@
 
 #include "base/unique_handle_win32.h"
 
+namespace tavelo {
+
 using InternetHandle = UniqueHandle<HINTERNET, InternetCloseHandle>;
+
+}  // namespace tavelo

@@ -4,6 +4,8 @@
 
 #include "net/address.h"
 
+namespace tavelo {
+
 namespace {
 
 bool UnsafeByte(char c) {
@@ -116,3 +118,5 @@ std::optional<std::string> ResolveLocation(std::string_view base, std::string_vi
     return Checked(Lower(baseScheme) + "://" + baseParts->hostPart + merged + std::string(query),
                    rule);
 }
+
+}  // namespace tavelo

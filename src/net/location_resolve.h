@@ -8,6 +8,8 @@
 
 #include "net/redirect_rules.h"
 
+namespace tavelo {
+
 // The absolute address that location names, resolved against the absolute
 // address base: absolute, scheme-relative ("//host/path"), absolute-path,
 // relative-path and query-only references; dot segments are removed and a
@@ -16,3 +18,5 @@
 // the wire), for a scheme the rule does not follow to, or for an empty host.
 std::optional<std::string> ResolveLocation(std::string_view base, std::string_view location,
                                            const RedirectRule& rule);
+
+}  // namespace tavelo

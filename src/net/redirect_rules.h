@@ -5,6 +5,8 @@
 
 #include "net/address.h"
 
+namespace tavelo {
+
 struct RedirectRule {
     std::array<int, 5> statuses;  // the replies that are redirects
     int most;                     // redirects followed for one address
@@ -25,3 +27,5 @@ inline constexpr RedirectRule kTextFetchRedirects{{301, 302, 303, 307, 308}, 20,
 // The download engine: its own sockets speak plain HTTP only. Every
 // connection's GET follows them, ranged ones included, to the same file.
 inline constexpr RedirectRule kDownloadRedirects{{301, 302, 303, 307, 308}, 20, false};
+
+}  // namespace tavelo

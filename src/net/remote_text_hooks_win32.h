@@ -6,6 +6,8 @@
 
 #include "net/transfer_deadline.h"
 
+namespace tavelo {
+
 // The process's one HTTP client, opened by the first fetch; nullptr before.
 HINTERNET HttpClientHandle();
 
@@ -14,3 +16,5 @@ void SetTransferLimits(const TransferLimits& limits);
 
 // Forgets the hosts that let a fetch time out.
 void ForgetSilentHosts();
+
+}  // namespace tavelo

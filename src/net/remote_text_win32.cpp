@@ -18,6 +18,8 @@
 #include "net/silent_hosts.h"
 #include "net/transfer_deadline.h"
 
+namespace tavelo {
+
 namespace {
 
 constexpr char kUserAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
@@ -419,3 +421,5 @@ void SetTransferLimits(const TransferLimits& limits) {
 void ForgetSilentHosts() {
     Fetcher().ForgetSilentHosts();
 }
+
+}  // namespace tavelo

@@ -5,6 +5,8 @@
 
 #include "net/bytes_to_text.h"
 
+namespace tavelo {
+
 // The body of the reply; empty when nothing came, the address cannot be used,
 // or the reply's status is not 2xx. Holds its caller for at most about 30 s
 // unless the reply keeps delivering (transfer_deadline.h); a host that let a
@@ -16,3 +18,5 @@ Text FetchRemoteText(std::string_view address);
 
 // Closes the client at the end of the program.
 void CloseHttpClient();
+
+}  // namespace tavelo

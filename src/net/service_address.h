@@ -6,5 +6,9 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 // serviceHost is "host[:port]"; path begins with "/".
 Text ServiceAddress(std::string_view serviceHost, std::string_view path);
+
+}  // namespace tavelo

@@ -1,5 +1,7 @@
 #include "net/silent_hosts.h"
 
+namespace tavelo {
+
 bool SilentHosts::IsSilent(const std::string& host, uint64_t nowMs) {
     auto it = until_.find(host);
     if (it == until_.end()) return false;
@@ -7,3 +9,5 @@ bool SilentHosts::IsSilent(const std::string& host, uint64_t nowMs) {
     until_.erase(it);
     return false;
 }
+
+}  // namespace tavelo

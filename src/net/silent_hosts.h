@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+namespace tavelo {
+
 class SilentHosts {
   public:
     explicit SilentHosts(uint64_t quietMs = 15000) : quietMs_(quietMs) {}
@@ -22,3 +24,5 @@ class SilentHosts {
     uint64_t quietMs_;
     std::map<std::string, uint64_t> until_;
 };
+
+}  // namespace tavelo

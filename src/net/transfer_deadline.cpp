@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavelo {
+
 void TransferDeadline::Received(uint64_t bytes, uint64_t nowMs) {
     received_ += bytes;
     sinceProgress_ += bytes;
@@ -9,3 +11,5 @@ void TransferDeadline::Received(uint64_t bytes, uint64_t nowMs) {
     sinceProgress_ %= limits_.progressBytes;
     deadlineMs_ = std::max(deadlineMs_, nowMs + limits_.progressGraceMs);
 }
+
+}  // namespace tavelo

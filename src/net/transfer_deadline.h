@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tavelo {
+
 struct TransferLimits {
     uint64_t firstMs = 30000;                       // every fetch may take this long
     uint64_t progressBytes = uint64_t{100} * 1024;  // each time this much more has come...
@@ -27,3 +29,5 @@ class TransferDeadline {
     uint64_t received_ = 0;
     uint64_t sinceProgress_ = 0;
 };
+
+}  // namespace tavelo

@@ -2,4 +2,8 @@
 // right-button menu.
 #pragma once
 
+namespace tavelo {
+
 void OnBrowserNavigated();
+
+}  // namespace tavelo

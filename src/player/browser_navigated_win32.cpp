@@ -5,8 +5,10 @@
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
-using namespace tavelo;
+namespace tavelo {
 
 void OnBrowserNavigated() {
     if (HWND browser = WindowHandle(kBrowser)) SubclassWindowTree(browser);
 }
+
+}  // namespace tavelo

@@ -3,7 +3,7 @@
 #include "player/main_window_roles.h"
 #include "ui/runtime.h"
 
-using namespace tavelo;
+namespace tavelo {
 
 using namespace forms;
 
@@ -25,3 +25,5 @@ void CloseClicked() {
 void LinkBoxPressed() {
     SetText(kLinkBox, ClipboardText());
 }
+
+}  // namespace tavelo

@@ -4,7 +4,7 @@
 #include "player/player_address.h"
 #include "ui/runtime.h"
 
-using namespace tavelo;
+namespace tavelo {
 
 void PlayLink(std::string_view serviceHost, const Text& link) {
     if (!IsLoaded(forms::MainWindow::Self)) return;
@@ -34,3 +34,5 @@ void PlayChosenLink(std::string_view serviceHost, const Text& link) {
     SetText(kLinkBox, link);
     PlayLink(serviceHost, link);
 }
+
+}  // namespace tavelo

@@ -1,5 +1,7 @@
 #include "player/url_escape.h"
 
+namespace tavelo {
+
 namespace {
 
 bool IsKept(unsigned char v) {
@@ -25,3 +27,5 @@ Text UrlEscape(std::string_view link) {
     }
     return out;
 }
+
+}  // namespace tavelo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace tavelo {
+
 namespace {
 
 bool IsLeadByte(char c) {
@@ -150,3 +152,5 @@ Text TextRight(std::string_view text, int n) {
     size_t count = std::min(static_cast<size_t>(n), text.size());
     return Text(text.substr(text.size() - count));
 }
+
+}  // namespace tavelo

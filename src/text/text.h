@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tavelo {
+
 using Text = std::string;
 
 // The text up to its first zero byte.
@@ -37,3 +39,5 @@ std::vector<Text> TextSplit(std::string_view text, std::string_view separator);
 // The first or last n bytes; n <= 0 gives the empty text, n >= length the whole.
 Text TextLeft(std::string_view text, int n);
 Text TextRight(std::string_view text, int n);
+
+}  // namespace tavelo

@@ -5,6 +5,8 @@
 #include "base/global_memory_win32.h"
 #include "ui/clipboard.h"
 
+namespace tavelo {
+
 Text ClipboardText() {
     Text text;
     if (!OpenClipboard(nullptr)) return text;
@@ -20,3 +22,5 @@ Text ClipboardText() {
     CloseClipboard();
     return text;
 }
+
+}  // namespace tavelo

@@ -9,6 +9,8 @@
 
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 struct WindowState;
 struct ControlInstance;
 
@@ -104,3 +106,5 @@ template <typename Work, typename Fallback>
 LRESULT GuardedWindowCall(Work&& work, Fallback&& fallback) noexcept {
     return GuardedCall(work, fallback);
 }
+
+}  // namespace tavelo

@@ -5,6 +5,8 @@
 
 #include "ui/runtime_state_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 bool ReadControls(WindowState& state) {
@@ -69,3 +71,5 @@ bool ReadDefinitions(std::span<const WindowDef* const> windows) {
     }
     return true;
 }
+
+}  // namespace tavelo

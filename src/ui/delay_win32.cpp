@@ -5,6 +5,8 @@
 
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 void DelayWithEvents(int ms) {
     if (ms <= 0) return;
     const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
@@ -20,3 +22,5 @@ void DelayWithEvents(int ms) {
         PumpWaitingMessages();
     }
 }
+
+}  // namespace tavelo

@@ -10,6 +10,8 @@
 #include "base/log.h"
 #include "ui/runtime_state_win32.h"
 
+namespace tavelo {
+
 void RunEndSequence(int exitCode) {
     Runtime& rt = R();
     if (rt.endRunning) return;
@@ -95,3 +97,5 @@ void FailStart(const Text& message) {
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(-1));
     for (;;) Sleep(INFINITE);
 }
+
+}  // namespace tavelo

@@ -4,6 +4,8 @@
 #include "ui/runtime_state_win32.h"
 #include "ui/window_move_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 // A handler that throws ends there; the control's own handling goes on.
@@ -86,3 +88,5 @@ bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result
     // NM_DBLCLK gets 0, so the tree still opens or closes a category.
     return false;
 }
+
+}  // namespace tavelo

@@ -6,6 +6,8 @@
 
 #include "ui/control_instance_win32.h"
 
+namespace tavelo {
+
 void DeliverEvent(WindowState& window, int control, EventKind event, const EventArgs& args = {});
 // The control instance behind a control's system window, or nullptr; for
 // any window, also one that is not a control of ours.
@@ -28,3 +30,5 @@ LRESULT PressActivation(ControlInstance& control, HWND hwnd, LPARAM lp);
 void DeliverPress(ControlInstance& control, const EventArgs& args);
 // WM_COMMAND and WM_NOTIFY of child controls, from a form or a container.
 bool HandleChildNotification(UINT message, WPARAM wp, LPARAM lp, LRESULT* result);
+
+}  // namespace tavelo

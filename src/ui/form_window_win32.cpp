@@ -7,6 +7,8 @@
 #include "ui/runtime_state_win32.h"
 #include "ui/window_move_win32.h"
 
+namespace tavelo {
+
 // A close request: the may-close event has no handler here; then the windows
 // a modal window disabled are enabled again, then the window goes.
 void CloseRequest(WindowState& w) {
@@ -137,3 +139,5 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return GuardedWindowCall([&] { return FormProcBody(hwnd, msg, wp, lp); },
                              [&] { return DefWindowProcW(hwnd, msg, wp, lp); });
 }
+
+}  // namespace tavelo

@@ -7,6 +7,8 @@
 #include "base/encoding_win32.h"
 #include "base/global_memory_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 UniqueBitmap LoadJpeg(int resourceId) {
@@ -99,3 +101,5 @@ SIZE BitmapSize(HBITMAP bitmap) {
     if (!bitmap || !GetObjectW(bitmap, sizeof(info), &info)) return SIZE{0, 0};
     return SIZE{info.bmWidth, info.bmHeight};
 }
+
+}  // namespace tavelo

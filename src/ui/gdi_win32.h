@@ -6,6 +6,8 @@
 #include "base/scoped_gdi_win32.h"
 #include "ui/window_definition.h"
 
+namespace tavelo {
+
 COLORREF ToColorRef(Colour colour);
 // Fills the client area of a window, drawn into dc, with one colour.
 void FillClientArea(HWND hwnd, HDC dc, Colour colour);
@@ -17,3 +19,5 @@ HFONT FontOrDefault(const UniqueFont& font);
 // icons drawn onto white at the given size.
 UniqueBitmap LoadPictureBitmap(const PictureRef& picture, int iconSize = 16);
 SIZE BitmapSize(HBITMAP bitmap);
+
+}  // namespace tavelo

@@ -3,6 +3,8 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 // The two sides of ShowMessageBox. The style is the system's own number
 // (the values of MB_OK, MB_YESNO, …, checked where the box is opened); the
 // answer is numbered as the program reads it, not as the system's IDOK … IDNO.
@@ -18,3 +20,5 @@ inline constexpr int kOk = 0, kCancel = 1, kAbort = 2, kRetry = 3, kIgnore = 4, 
 // for system-modal, the title "信息：" when none is given; style is made of
 // box_style, the answer is one of box_answer.
 int ShowMessageBox(const Text& text, unsigned style = 0, const Text* title = nullptr);
+
+}  // namespace tavelo

@@ -5,6 +5,8 @@
 #include "ui/message_box.h"
 #include "ui/ui_thread_check_win32.h"
 
+namespace tavelo {
+
 static_assert(box_style::kOk == MB_OK && box_style::kYesNo == MB_YESNO &&
               box_style::kIconWarning == MB_ICONWARNING &&
               box_style::kIconInformation == MB_ICONINFORMATION &&
@@ -13,7 +15,7 @@ static_assert(box_style::kOk == MB_OK && box_style::kYesNo == MB_YESNO &&
 int ShowMessageBox(const Text& text, unsigned style, const Text* title) {
     // A box of another thread still shows, so that its message is not lost;
     // the log names the caller.
-    tavelo::CheckOnUiThread("ShowMessageBox");
+    CheckOnUiThread("ShowMessageBox");
     if (!(style & box_style::kSystemModal)) style |= box_style::kTaskModal;
     std::wstring wideText = GbkToWide(text);
     std::wstring wideTitle = GbkToWide(title ? *title : Text("信息："));
@@ -36,3 +38,5 @@ int ShowMessageBox(const Text& text, unsigned style, const Text* title) {
             return box_answer::kOk;
     }
 }
+
+}  // namespace tavelo

@@ -7,6 +7,8 @@
 #include "ui/runtime_state_win32.h"
 #include "ui/tab_order_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 bool PreTranslate(MSG& msg) {
@@ -96,3 +98,5 @@ void PumpWaitingMessages() {
         DispatchOne(msg);
     }
 }
+
+}  // namespace tavelo

@@ -6,6 +6,8 @@
 #include "base/encoding_win32.h"
 #include "ui/runtime_state_win32.h"
 
+namespace tavelo {
+
 void ReadProgramPaths() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -32,3 +34,5 @@ const Text& ProgramDirectory() {
 const Text& ProgramFileName() {
     return R().programFileName;
 }
+
+}  // namespace tavelo

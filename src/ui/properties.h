@@ -7,6 +7,13 @@
 #include "text/text.h"
 #include "ui/window_definition.h"
 
+// The system's own tags of a window handle and of the browser object, so
+// that this header needs no <windows.h>.
+struct HWND__;  // NOLINT(bugprone-reserved-identifier)
+struct IWebBrowser2;
+
+namespace tavelo {
+
 // Properties by number. 0 left, 1 top, 2 width, 3 height, 4 tag, 5 visible,
 // 6 disabled, 7 mouse pointer act on the stored definition while the window
 // is not loaded. Numbers from 8 on exist only while it is loaded; on a closed
@@ -56,8 +63,7 @@ void SetFocusTo(ControlRef ref);
 void MoveWindowByCaption(ControlRef window);
 
 // The system window of a window or control; nullptr while it is not loaded.
-// (the system's own tag of a window handle, so that this header needs no <windows.h>)
-struct HWND__* WindowHandle(ControlRef ref);  // NOLINT(bugprone-reserved-identifier)
+HWND__* WindowHandle(ControlRef ref);
 
 // Tree operations: items by their 0-based index in pre-order.
 void TreeClear(ControlRef tree);
@@ -75,4 +81,6 @@ void TreeEndUpdate(ControlRef tree);
 // Browser box.
 void BrowserRefresh(ControlRef browser);
 // The browser box's web-browser object, borrowed; nullptr while not loaded.
-struct IWebBrowser2* BrowserObject(ControlRef browser);
+IWebBrowser2* BrowserObject(ControlRef browser);
+
+}  // namespace tavelo

@@ -10,6 +10,8 @@
 #include "ui/runtime_services_win32.h"
 #include "ui/window_move_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 // The live place of a window (screen) or control (its parent's client area).
@@ -307,3 +309,5 @@ void BrowserRefresh(ControlRef browser) {
     if (c && c->def->kind == ControlKind::BrowserBox)
         static_cast<BrowserBoxImpl*>(c->impl.get())->Refresh();
 }
+
+}  // namespace tavelo

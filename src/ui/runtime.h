@@ -35,6 +35,8 @@
 #include "ui/ui_thread_seam.h"
 #include "ui/window_definition.h"
 
+namespace tavelo {
+
 struct EventArgs {
     int keyCode = 0;    // key events: the key pressed
     int modifiers = 0;  // key events: Ctrl 1, Shift 2, Alt 4 held
@@ -125,3 +127,5 @@ const Text& ProgramDirectory();
 const Text& ProgramFileName();
 
 bool IsLoaded(WindowRef window);
+
+}  // namespace tavelo

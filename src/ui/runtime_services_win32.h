@@ -9,6 +9,8 @@
 
 #include "ui/control_instance_win32.h"
 
+namespace tavelo {
+
 WindowState& WindowStateOf(WindowRef window);
 // Every window of the definitions, loaded or not.
 std::span<WindowState> WindowStates();
@@ -20,3 +22,5 @@ HINSTANCE RuntimeInstance();
 Text PageAddress(std::string_view path);
 // The thread that prepared the runtime; 0 before.
 DWORD UiThreadId();
+
+}  // namespace tavelo

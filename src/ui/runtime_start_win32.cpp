@@ -8,6 +8,8 @@
 #include "ui/controls/control_kinds_win32.h"
 #include "ui/runtime_state_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 HICON LoadProgramIcon(HINSTANCE instance, int resource, int sizeMetric) {
@@ -61,3 +63,5 @@ bool PrepareRuntime(const RuntimeSetup& setup) {
     rt.seam.Open(rt.hiddenWindow, PostToHiddenWindow);
     return ReadDefinitions(setup.windows);
 }
+
+}  // namespace tavelo

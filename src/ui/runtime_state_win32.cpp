@@ -2,6 +2,8 @@
 
 #include "ui/runtime_services_win32.h"
 
+namespace tavelo {
+
 Runtime& R() {
     static Runtime runtime;
     return runtime;
@@ -55,3 +57,5 @@ HINSTANCE RuntimeInstance() {
 Text PageAddress(std::string_view path) {
     return R().pageBase + Text(path);
 }
+
+}  // namespace tavelo

@@ -15,6 +15,8 @@
 #include "ui/control_instance_win32.h"
 #include "ui/ui_thread_seam.h"
 
+namespace tavelo {
+
 inline constexpr wchar_t kFormClass[] = L"TaveloForm";
 inline constexpr wchar_t kHiddenClass[] = L"TaveloHidden";
 // The hidden window's messages: the end, a posted routine; a form's own:
@@ -76,3 +78,5 @@ void CloseRequest(WindowState& w);
 // has gone; a quit request is left for the outer loop.
 void RunModal(WindowState& w);
 void RunEndSequence(int exitCode);
+
+}  // namespace tavelo

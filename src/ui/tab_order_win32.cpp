@@ -4,6 +4,8 @@
 
 #include "ui/runtime_services_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 // Some of the control lies inside the client area of each of its parents, up
@@ -65,3 +67,5 @@ bool MoveFocusByTab(const MSG& msg) {
         SendMessageW(target.hwnd, EM_SETSEL, 0, -1);
     return true;
 }
+
+}  // namespace tavelo

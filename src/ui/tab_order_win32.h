@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace tavelo {
+
 // A Tab key-down for a window of the program: the focus moves to the next
 // tab-stop control of the active window in the order the window creates its
 // controls (Shift: the one before), round from the last to the first. Only
@@ -10,3 +12,5 @@
 // partly inside every parent's client area, so the stores outside their
 // window never get the focus. True when the key was taken.
 bool MoveFocusByTab(const MSG& msg);
+
+}  // namespace tavelo

@@ -7,6 +7,8 @@
 #include "ui/control_instance_win32.h"
 #include "ui/runtime_state_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 void RunPostedRoutine(WPARAM wp) {
@@ -43,3 +45,5 @@ bool ProgramIsEnding() {
 void RunOnUiThread(UiRoutine routine) {
     R().seam.Post(std::move(routine));
 }
+
+}  // namespace tavelo

@@ -1,5 +1,7 @@
 #include "ui/ui_thread_seam.h"
 
+namespace tavelo {
+
 void UiThreadSeam::Open(void* target, PostFunction post) {
     std::lock_guard lock(mutex_);
     target_ = target;
@@ -23,3 +25,5 @@ void* UiThreadSeam::Target() const {
     std::lock_guard lock(mutex_);
     return target_;
 }
+
+}  // namespace tavelo

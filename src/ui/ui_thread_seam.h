@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+namespace tavelo {
+
 // Work for the user-interface thread, with whatever state it carries.
 using UiRoutine = std::function<void()>;
 
@@ -41,3 +43,5 @@ class UiThreadSeam {
     void* target_ = nullptr;
     PostFunction post_ = nullptr;
 };
+
+}  // namespace tavelo

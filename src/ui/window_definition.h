@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+namespace tavelo {
+
 enum class ControlKind : uint8_t {
     Window,
     EditBox,
@@ -145,3 +147,5 @@ struct ControlRef {
     WindowRef window;
     int control;  // index in the window's definition, or kWindowItself
 };
+
+}  // namespace tavelo

@@ -11,6 +11,8 @@
 #include "ui/runtime_state_win32.h"
 #include "ui/ui_thread_check_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 // Events are held back while it lives: a window and its controls in the
@@ -157,7 +159,7 @@ void AnnounceAndShow(WindowState& w) {
 }  // namespace
 
 bool LoadWindow(WindowRef id, bool modal) {
-    if (!tavelo::CheckOnUiThread("LoadWindow")) return false;
+    if (!CheckOnUiThread("LoadWindow")) return false;
     WindowState& w = WindowStateOf(id);
     if (w.loaded && w.hwnd) {
         BringBack(w);
@@ -172,3 +174,5 @@ bool LoadWindow(WindowRef id, bool modal) {
 void CloseWindow(WindowRef id) {
     if (HWND hwnd = WindowStateOf(id).hwnd) PostMessageW(hwnd, WM_CLOSE, 0, 0);
 }
+
+}  // namespace tavelo

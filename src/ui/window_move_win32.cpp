@@ -1,5 +1,7 @@
 #include "ui/window_move_win32.h"
 
+namespace tavelo {
+
 void StartMoveLoop(HWND window, POINT screenPoint, MoveLoopStart when) {
     if (!window) return;
     const LPARAM point = MAKELPARAM(screenPoint.x, screenPoint.y);
@@ -8,3 +10,5 @@ void StartMoveLoop(HWND window, POINT screenPoint, MoveLoopStart when) {
     else
         PostMessageW(window, WM_NCLBUTTONDOWN, HTCAPTION, point);
 }
+
+}  // namespace tavelo

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace tavelo {
+
 enum class MoveLoopStart {
     kAfterThisMessage,  // posted: the loop begins once the current message is done
     kNow,               // sent: the loop runs now and returns when the button is let go
@@ -11,3 +13,5 @@ enum class MoveLoopStart {
 
 // The loop on window, as if its caption had been pressed at screenPoint.
 void StartMoveLoop(HWND window, POINT screenPoint, MoveLoopStart when);
+
+}  // namespace tavelo

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace tavelo {
+
 namespace {
 
 constexpr std::size_t kDosHeaderSize = 64;
@@ -47,3 +49,5 @@ bool IsWin32X86Program(std::string_view file) {
         return true;
     });
 }
+
+}  // namespace tavelo

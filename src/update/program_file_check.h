@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+namespace tavelo {
+
 // Reads size bytes at offset into out; false unless all of them are there.
 using ReadBytesAt = std::function<bool(uint32_t offset, char* out, std::size_t size)>;
 
@@ -16,3 +18,5 @@ bool IsWin32X86Program(const ReadBytesAt& readAt);
 
 // The same over a whole file's bytes in memory.
 bool IsWin32X86Program(std::string_view file);
+
+}  // namespace tavelo

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tavelo {
+
 namespace {
 
 double RoundHalfAwayFromZero(double value) {
@@ -29,3 +31,5 @@ int32_t ProgressPosition(int64_t doneLength, int64_t updateFileSize) {
     int64_t whole = TruncateToInt64(RoundHalfAwayFromZero(percent));
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(whole)));
 }
+
+}  // namespace tavelo

@@ -1,5 +1,7 @@
 #include "update/update_download_events.h"
 
+namespace tavelo {
+
 void UpdateDownloadListener::OnTotalSize(int64_t total, const std::string&) {
     fileSize_.store(total);
 }
@@ -20,3 +22,5 @@ void UpdateDownloadListener::OnTaskEnded(const TaskEnd& end) {
     }
     around_.ReportFailure();
 }
+
+}  // namespace tavelo

@@ -10,6 +10,8 @@
 #include "download/download_listener.h"
 #include "text/text.h"
 
+namespace tavelo {
+
 class UpdateSurroundings {
   public:
     // True once the program's end has begun.
@@ -54,3 +56,5 @@ class UpdateDownloadListener final : public DownloadListener {
     std::atomic<int64_t> bytesAtEnd_{-1};
     std::atomic<bool> silenced_{false};
 };
+
+}  // namespace tavelo

@@ -1,5 +1,7 @@
 #include "update/update_texts.h"
 
+namespace tavelo {
+
 namespace {
 
 // Length of the character at pos: a byte of 0x80 or above starts a pair.
@@ -41,3 +43,5 @@ Text UpdateLocalPath(std::string_view programDirectory) {
     path.append("\\Tavelo1月22最新.exe");
     return path;
 }
+
+}  // namespace tavelo

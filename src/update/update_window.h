@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace tavelo {
+
 // Starts the update's download from the service at serviceHost (the session
 // is made the first time).
 void UpdateWindowCreated(std::string_view serviceHost);
@@ -11,3 +13,5 @@ void ProgressTick();
 [[noreturn]] void RemoveSelfAndExit();
 // The end of the program: a running download stops, and the session goes.
 void ReleaseUpdateSession();
+
+}  // namespace tavelo

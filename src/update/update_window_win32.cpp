@@ -12,7 +12,7 @@
 #include "update/update_request.h"
 #include "update/update_session.h"
 
-using namespace tavelo;
+namespace tavelo {
 
 namespace {
 
@@ -56,7 +56,7 @@ void SayTheDownloadIsComplete() {
 // to another thread.
 class RuntimeSurroundings final : public UpdateSurroundings {
   public:
-    bool ProgramIsEnding() const override { return ::ProgramIsEnding(); }
+    bool ProgramIsEnding() const override { return tavelo::ProgramIsEnding(); }
     bool IsProgramFile(const Text& path) const override { return IsWin32X86ProgramFile(path); }
     void RemoveFile(const Text& path) override { DeleteFileW(GbkToWide(path).c_str()); }
     void Install() override { RunOnUiThread(SayTheDownloadIsComplete); }
@@ -90,3 +90,5 @@ void ReleaseUpdateSession() {
     if (session) session->Release();
     session.reset();
 }
+
+}  // namespace tavelo

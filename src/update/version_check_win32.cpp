@@ -6,6 +6,8 @@
 #include "ui/runtime.h"
 #include "update/version_order.h"
 
+namespace tavelo {
+
 namespace {
 
 // MainWindow's controls by their role here.
@@ -30,3 +32,5 @@ void UpdateYesClicked() {
 void UpdateNoClicked() {
     SetVisible(kUpdatePrompt, false);
 }
+
+}  // namespace tavelo

@@ -2,6 +2,10 @@
 
 #include "text/text.h"
 
+namespace tavelo {
+
 bool IsNewerVersion(std::string_view own, std::string_view remote) {
     return TextCompare(own, remote) < 0;
 }
+
+}  // namespace tavelo

@@ -15,10 +15,10 @@
 #include "test_windows_win32.h"
 #include "ui/browser/browser_host_win32.h"
 
+using namespace tavelo;
+
 namespace tavelo::test {
 namespace {
-
-using ui::BrowserHost;
 
 constexpr DWORD kServerWaitMs = 10000;
 
@@ -60,7 +60,7 @@ TEST_F(BrowserHostTest, StartSetsModesThenRequestsThePageWithoutItsFragment) {
     const std::string page = FreshPageName("start");
     const std::string address = ServedAddress(page) + "#!u=magnet%3A%3Fxt%3D%B5%E7%D3%B0";
 
-    ui::BrowserStartSettings settings;
+    BrowserStartSettings settings;
     settings.offline = false;
     settings.silent = true;
     settings.textSize = 2;

@@ -108,6 +108,14 @@ class Servers:
     def __init__(self, work, npm_dir):
         self.work = work
         self.processes = []
+        try:
+            self.start_all(npm_dir)
+        except BaseException:
+            self.stop()  # none of the servers started so far is left running
+            raise
+
+    def start_all(self, npm_dir):
+        work = self.work
         www = os.path.join(work, "www")
         os.makedirs(www, exist_ok=True)
         os.makedirs(os.path.join(work, "tmp"), exist_ok=True)

@@ -9,6 +9,8 @@
 #include "forms/list_window_def.h"
 #include "forms/main_window_def.h"
 
+using namespace tavelo;
+
 struct Place {
     int left, top, width, height;
 };

@@ -20,6 +20,8 @@
 #include "polling.h"
 #include "user_input.h"
 
+using namespace tavelo;
+
 namespace {
 
 constexpr unsigned long kTwoGiB = 0x80000000ul;

@@ -12,6 +12,8 @@
 #include "polling.h"
 #include "user_input.h"
 
+using namespace tavelo;
+
 namespace {
 
 // The same link twice: as the user's clipboard holds it (UTF-16) and as the

@@ -15,6 +15,8 @@
 #include "screenshot_scene.h"
 #include "user_input.h"
 
+using namespace tavelo;
+
 namespace {
 
 // From service/www: the category file's lines and the first entry's record

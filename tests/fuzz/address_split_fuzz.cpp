@@ -6,6 +6,8 @@
 #include "fuzz_check.h"
 #include "net/address.h"
 
+using namespace tavelo;
+
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {

@@ -5,6 +5,8 @@
 #include "catalogue/tree_build.h"
 #include "fuzz_check.h"
 
+using namespace tavelo;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Entry text, a zero byte, category text.
     std::vector<std::string_view> parts = ZeroSeparatedParts(data, size, 2);

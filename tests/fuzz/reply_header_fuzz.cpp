@@ -10,6 +10,8 @@
 #include "net/redirect_rules.h"
 #include "download/http_request.h"
 
+using namespace tavelo;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view received(reinterpret_cast<const char*>(data), size);
     size_t length = ReplyHeaderLength(received);

@@ -4,6 +4,8 @@
 #include "catalogue/text_between.h"
 #include "fuzz_check.h"
 
+using namespace tavelo;
+
 namespace {
 
 Text Folded(std::string_view text) {

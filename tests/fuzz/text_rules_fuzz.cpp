@@ -6,6 +6,8 @@
 #include "fuzz_check.h"
 #include "text/text.h"
 
+using namespace tavelo;
+
 namespace {
 
 char Fold(char c) {

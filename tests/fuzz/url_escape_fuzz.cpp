@@ -4,6 +4,8 @@
 #include "fuzz_check.h"
 #include "player/url_escape.h"
 
+using namespace tavelo;
+
 namespace {
 
 bool IsAlphanumeric(char c) {

@@ -5,6 +5,8 @@
 #include "net/silent_hosts.h"
 #include "net/transfer_deadline.h"
 
+using namespace tavelo;
+
 namespace {
 
 TEST(TransferDeadline, ATrickleEndsAfterTheFirstTime) {

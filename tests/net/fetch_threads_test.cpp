@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+using namespace tavelo;
+
 namespace {
 
 using namespace std::chrono_literals;

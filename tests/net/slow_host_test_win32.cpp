@@ -14,6 +14,8 @@
 #include "../support/log_capture.h"
 #include "net/remote_text_win32.h"
 
+using namespace tavelo;
+
 namespace {
 
 std::string Pattern(size_t size) {

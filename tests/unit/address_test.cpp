@@ -6,6 +6,8 @@
 #include "net/location_resolve.h"
 #include "net/redirect_rules.h"
 
+using namespace tavelo;
+
 namespace {
 
 TEST(SplitAddress, Table) {

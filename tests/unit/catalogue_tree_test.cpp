@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace tavelo;
+
 void PrintTo(const CatalogueItem& item, std::ostream* out) {
     *out << "{\"" << item.text << "\", " << item.parent << "}";
 }

@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+using namespace tavelo;
+
 namespace {
 
 std::string TempPath(const char* name) {

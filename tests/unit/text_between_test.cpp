@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace tavelo;
+
 namespace {
 
 // Written as hex escapes so that compilers without a GBK execution character

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace tavelo;
+
 namespace {
 
 // "中" in GBK is D6 D0; "丁" is B6 A1. A GBK character whose trail byte is 'A'

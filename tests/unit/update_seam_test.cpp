@@ -24,6 +24,8 @@
 #include "download/download_request.h"
 #include "update/update_download_events.h"
 
+using namespace tavelo;
+
 namespace {
 
 // A loopback port where nothing listens: every connect is refused.

@@ -10,6 +10,7 @@
 #include "catalogue/catalogue_search.h"
 #include "program_fixture_win32.h"
 
+using namespace tavelo;
 using namespace forms;
 
 namespace {

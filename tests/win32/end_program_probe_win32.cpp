@@ -14,6 +14,8 @@
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 namespace {
 
 const char* g_log = nullptr;

@@ -12,6 +12,7 @@
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
 using namespace forms;
 
 namespace {

@@ -9,6 +9,8 @@
 
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 namespace {
 
 enum class TestHandler : uint8_t { Created, Clicked, Count };

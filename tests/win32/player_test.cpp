@@ -10,6 +10,7 @@
 #include "program_fixture_win32.h"
 #include "base/encoding_win32.h"
 
+using namespace tavelo;
 using namespace forms;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "forms/forms.h"
 #include "ui/runtime.h"
 
+using namespace tavelo;
+
 // The loopback port of the test service: free when the test process starts,
 // one per process, so that test processes of other checkouts never meet it.
 inline const uint16_t kTestServicePort = UnusedLoopbackPort();

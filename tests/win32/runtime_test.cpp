@@ -15,6 +15,7 @@
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
 
+using namespace tavelo;
 using namespace forms;
 
 namespace {

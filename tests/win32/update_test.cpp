@@ -10,6 +10,7 @@
 #include "update/progress_position.h"
 #include "update/update_texts.h"
 
+using namespace tavelo;
 using namespace forms;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "base/com_ptr_win32.h"
 
-namespace tavelo::ui {
+namespace tavelo {
 
 void* BrowserEventSink::InterfaceFor(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) ||
@@ -45,4 +45,4 @@ STDMETHODIMP BrowserEventSink::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*
     return S_OK;
 }
 
-}  // namespace tavelo::ui
+}  // namespace tavelo

@@ -9,7 +9,7 @@
 
 #include "base/com_object_win32.h"
 
-namespace tavelo::ui {
+namespace tavelo {
 
 class BrowserEventSink final : public ComObject<BrowserEventSink, IDispatch> {
   public:
@@ -39,4 +39,4 @@ class BrowserEventSink final : public ComObject<BrowserEventSink, IDispatch> {
     NavigateComplete navigateComplete_;
 };
 
-}  // namespace tavelo::ui
+}  // namespace tavelo

@@ -4,6 +4,8 @@
 
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 namespace {
 
 // User-interface thread only, like the windows it names.
@@ -63,3 +65,5 @@ LRESULT CALLBACK BrowserChildProc(HWND window, UINT message, WPARAM wp, LPARAM l
             return DefWindowProcW(window, message, wp, lp);
         });
 }
+
+}  // namespace tavelo

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace tavelo {
+
 struct SubclassRecord {
     HWND window;
     WNDPROC previousProcedure;
@@ -20,3 +22,5 @@ std::optional<SubclassRecord> FindSubclassRecord(HWND window);
 // The records, oldest first.
 std::vector<SubclassRecord> SubclassRecords();
 LRESULT CALLBACK BrowserChildProc(HWND window, UINT message, WPARAM wp, LPARAM lp);
+
+}  // namespace tavelo

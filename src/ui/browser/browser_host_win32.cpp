@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace tavelo::ui {
+namespace tavelo {
 namespace {
 
 // A VARIANT that clears itself.
@@ -229,4 +229,4 @@ bool BrowserHost::TranslateAccelerator(MSG* message) {
     return object->TranslateAccelerator(message) == S_OK;
 }
 
-}  // namespace tavelo::ui
+}  // namespace tavelo

@@ -15,7 +15,7 @@
 #include "ui/browser/browser_site_win32.h"
 #include "base/com_ptr_win32.h"
 
-namespace tavelo::ui {
+namespace tavelo {
 
 // How a browser box starts: modes and text size first, then the first page.
 struct BrowserStartSettings {
@@ -95,4 +95,4 @@ class BrowserHost {
     NavigateComplete navigateComplete_;
 };
 
-}  // namespace tavelo::ui
+}  // namespace tavelo

@@ -1,6 +1,6 @@
 #include "ui/browser/browser_site_win32.h"
 
-namespace tavelo::ui {
+namespace tavelo {
 
 void* BrowserSite::InterfaceFor(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IOleClientSite))
@@ -132,4 +132,4 @@ STDMETHODIMP BrowserSite::TranslateAccelerator(LPMSG, WORD) {
     return S_FALSE;
 }
 
-}  // namespace tavelo::ui
+}  // namespace tavelo

@@ -8,7 +8,7 @@
 
 #include "base/com_object_win32.h"
 
-namespace tavelo::ui {
+namespace tavelo {
 
 class BrowserSite final
     : public ComObject<BrowserSite, IOleClientSite, IOleInPlaceSite, IOleInPlaceFrame> {
@@ -69,4 +69,4 @@ class BrowserSite final
     HWND container_;
 };
 
-}  // namespace tavelo::ui
+}  // namespace tavelo

@@ -12,6 +12,8 @@
 #include "ui/runtime.h"
 #include "ui/runtime_services_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 constexpr wchar_t kClass[] = L"TaveloBrowserBox";
@@ -32,7 +34,7 @@ class BrowserBox : public BrowserBoxImpl {
             // Called from inside the browser's COM call: nothing may leave it.
             host_.SetNavigateComplete(
                 [this] { GuardedCall([this] { OnNavigateComplete(); }, [] {}); });
-            tavelo::ui::BrowserStartSettings start;
+            BrowserStartSettings start;
             start.offline = offline_;
             start.silent = silent_;
             start.textSize = textSize_;
@@ -130,7 +132,7 @@ class BrowserBox : public BrowserBoxImpl {
     }
 
     ControlInstance* self_ = nullptr;
-    tavelo::ui::BrowserHost host_;
+    BrowserHost host_;
     Text address_;
     int textSize_ = 2;
     bool offline_ = false, silent_ = false;
@@ -144,3 +146,5 @@ std::unique_ptr<ControlImpl> MakeBrowserBox() {
 bool RegisterBrowserBoxClass() {
     return RegisterControlClass(kClass);
 }
+
+}  // namespace tavelo

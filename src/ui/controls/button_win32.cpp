@@ -6,6 +6,8 @@
 #include "ui/runtime.h"
 #include "base/encoding_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 class Button : public ControlImpl {
@@ -40,3 +42,5 @@ class Button : public ControlImpl {
 std::unique_ptr<ControlImpl> MakeButton() {
     return std::make_unique<Button>();
 }
+
+}  // namespace tavelo

@@ -2,6 +2,8 @@
 
 #include "ui/runtime_services_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 ControlInstance* InstanceOf(HWND hwnd) {
@@ -77,3 +79,5 @@ bool RegisterControlClass(const wchar_t* name, HBRUSH background) {
     wc.lpszClassName = name;
     return RegisterClassExW(&wc) != 0;
 }
+
+}  // namespace tavelo

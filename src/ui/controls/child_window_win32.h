@@ -7,6 +7,8 @@
 #include "ui/control_instance_win32.h"
 #include "ui/event_delivery_win32.h"
 
+namespace tavelo {
+
 // A window of one of the program's own control classes: the instance comes
 // with the creation and is stored at WM_NCCREATE.
 HWND CreateChildWindow(ControlInstance& self, HWND parent, const wchar_t* className, DWORD style,
@@ -26,3 +28,5 @@ EventArgs MousePressArgs(WPARAM wp, LPARAM lp);
 // Registers a window class of the program's own controls; its procedure
 // hands every message to the control's OnMessage.
 bool RegisterControlClass(const wchar_t* name, HBRUSH background = nullptr);
+
+}  // namespace tavelo

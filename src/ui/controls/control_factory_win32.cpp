@@ -1,5 +1,7 @@
 #include "ui/controls/control_kinds_win32.h"
 
+namespace tavelo {
+
 std::unique_ptr<ControlImpl> MakeControlImpl(ControlKind kind) {
     switch (kind) {
         case ControlKind::EditBox:
@@ -30,3 +32,5 @@ bool RegisterControlClasses() {
     return RegisterPictureBoxClass() && RegisterPictureButtonClass() && RegisterTimerClass() &&
            RegisterBrowserBoxClass() && RegisterTransparentLabelClass();
 }
+
+}  // namespace tavelo

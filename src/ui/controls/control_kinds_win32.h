@@ -5,6 +5,8 @@
 
 #include "ui/control_instance_win32.h"
 
+namespace tavelo {
+
 std::unique_ptr<ControlImpl> MakeEditBox();
 std::unique_ptr<ControlImpl> MakePictureBox();
 std::unique_ptr<ControlImpl> MakeButton();
@@ -23,3 +25,5 @@ bool RegisterTransparentLabelClass();
 
 // Registers the window classes of the control kinds.
 bool RegisterControlClasses();
+
+}  // namespace tavelo

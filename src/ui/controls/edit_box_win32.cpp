@@ -20,6 +20,8 @@
 #include "base/encoding_win32.h"
 #include "ui/gdi_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 std::wstring CurrentText(HWND hwnd) {
@@ -302,3 +304,5 @@ class EditBox : public ControlImpl {
 std::unique_ptr<ControlImpl> MakeEditBox() {
     return std::make_unique<EditBox>();
 }
+
+}  // namespace tavelo

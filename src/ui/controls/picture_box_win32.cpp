@@ -9,6 +9,8 @@
 #include "ui/gdi_win32.h"
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 namespace {
 
 constexpr wchar_t kClass[] = L"TaveloPictureBox";
@@ -128,3 +130,5 @@ std::unique_ptr<ControlImpl> MakePictureBox() {
 bool RegisterPictureBoxClass() {
     return RegisterControlClass(kClass);
 }
+
+}  // namespace tavelo

@@ -7,6 +7,8 @@
 #include "ui/controls/control_kinds_win32.h"
 #include "ui/gdi_win32.h"
 
+namespace tavelo {
+
 namespace {
 
 constexpr wchar_t kClass[] = L"TaveloPictureButton";
@@ -121,3 +123,5 @@ std::unique_ptr<ControlImpl> MakePictureButton() {
 bool RegisterPictureButtonClass() {
     return RegisterControlClass(kClass);
 }
+
+}  // namespace tavelo

@@ -8,6 +8,8 @@
 #include "ui/controls/control_kinds_win32.h"
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 namespace {
 
 class ProgressBar : public ControlImpl {
@@ -69,3 +71,5 @@ class ProgressBar : public ControlImpl {
 std::unique_ptr<ControlImpl> MakeProgressBar() {
     return std::make_unique<ProgressBar>();
 }
+
+}  // namespace tavelo

@@ -6,6 +6,8 @@
 #include "ui/controls/control_kinds_win32.h"
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 namespace {
 
 constexpr wchar_t kClass[] = L"TaveloTimer";
@@ -58,3 +60,5 @@ std::unique_ptr<ControlImpl> MakeTimer() {
 bool RegisterTimerClass() {
     return RegisterControlClass(kClass);
 }
+
+}  // namespace tavelo

@@ -10,6 +10,8 @@
 #include "ui/gdi_win32.h"
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 namespace {
 
 constexpr wchar_t kClass[] = L"TaveloLabel";
@@ -126,3 +128,5 @@ std::unique_ptr<ControlImpl> MakeTransparentLabel() {
 bool RegisterTransparentLabelClass() {
     return RegisterControlClass(kClass);
 }
+
+}  // namespace tavelo

@@ -10,6 +10,8 @@
 #include "ui/gdi_win32.h"
 #include "ui/runtime.h"
 
+namespace tavelo {
+
 namespace {
 
 using UniqueImageList = UniqueHandle<HIMAGELIST, ImageList_Destroy>;
@@ -157,3 +159,5 @@ class TreeBox : public TreeBoxImpl {
 std::unique_ptr<ControlImpl> MakeTreeBox() {
     return std::make_unique<TreeBox>();
 }
+
+}  // namespace tavelo

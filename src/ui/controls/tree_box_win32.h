@@ -3,6 +3,8 @@
 
 #include "ui/control_instance_win32.h"
 
+namespace tavelo {
+
 class TreeBoxImpl : public ControlImpl {
   public:
     virtual void Clear() = 0;
@@ -16,3 +18,5 @@ class TreeBoxImpl : public ControlImpl {
     virtual void BeginUpdate() = 0;
     virtual void EndUpdate() = 0;
 };
+
+}  // namespace tavelo
