@@ -33,7 +33,7 @@ bool DiskFull(DWORD error) {
 }  // namespace
 
 struct OpenFile {
-    tavelo::UniqueFile file;
+    UniqueFile file;
     UniqueHandle<HANDLE, CloseHandle> mapping;  // while mapped
 };
 
