@@ -34,6 +34,8 @@ inline constexpr Place kOwnVersionStore = DesignedPlace(kWindow, "编辑框3"); 
 inline constexpr Place kVersionStore = DesignedPlace(kWindow, "编辑框4");     // hidden
 inline constexpr Place kBrowser = DesignedPlace(kWindow, "超文本浏览框1");
 inline constexpr Place kUpdatePrompt = DesignedPlace(kWindow, "图片框3");
+inline constexpr Place kPromptYes = DesignedPlace(kWindow, "按钮1");  // inside the prompt
+inline constexpr Place kPromptNo = DesignedPlace(kWindow, "按钮2");   // inside the prompt
 inline constexpr Place kLogo = DesignedPlace(kWindow, "图片框4");
 }  // namespace main_window
 

@@ -25,7 +25,6 @@ using namespace tavelo;
 namespace {
 
 constexpr unsigned long kTwoGiB = 0x80000000ul;
-constexpr Place kYesButton{40, 96, 96, 24};
 constexpr Place kProgressBar{8, 8, 272, 32};
 constexpr wchar_t kNewFileName[] = L"Tavelo1月22最新.exe";
 
@@ -36,15 +35,6 @@ std::string ReadAll(const std::wstring& path) {
 
 std::wstring Folder(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L'\\'));
-}
-
-// The texts of a message box's labels.
-std::wstring MessageOf(HWND box) {
-    std::wstring said;
-    for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
-         c = FindWindowExW(box, c, L"Static", nullptr))
-        said += TextOf(c);
-    return said;
 }
 
 class HighMemoryTest : public LoopbackProgramTest {
@@ -114,14 +104,7 @@ TEST_F(HighMemoryTest, UpdateDownloadWorksAbove2GiB) {
     const std::wstring target = Folder(exe_) + L"\\" + kNewFileName;
     DeleteFileW(target.c_str());
 
-    HWND prompt = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-        prompt = program_.MainControl(main_window::kUpdatePrompt);
-        return prompt && IsWindowVisible(prompt);
-    })) << "no update prompt for version 2.0";
-    HWND yes = FindChildAt(prompt, kYesButton);
-    ASSERT_TRUE(ControlFound(yes, "the button 是"));
-    ClickAt(CentreOf(yes));
+    ASSERT_TRUE(program_.AcceptUpdatePrompt());
 
     HWND update = program_.WaitForTopLevel(L"在线更新");
     ASSERT_NE(update, nullptr) << "no update window";
@@ -130,7 +113,7 @@ TEST_F(HighMemoryTest, UpdateDownloadWorksAbove2GiB) {
     EXPECT_TRUE(WaitUntil([&] { return SendMessageW(bar, PBM_GETPOS, 0, 0) == 100; }, 15000));
     HWND box = program_.WaitForTopLevel(L"提示", 20000);
     ASSERT_NE(box, nullptr) << "no message at the end of the download";
-    EXPECT_NE(MessageOf(box).find(L"下载完成"), std::wstring::npos) << "another message";
+    EXPECT_NE(MessageText(box).find(L"下载完成"), std::wstring::npos) << "another message";
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     DWORD code = 12345;
     ASSERT_TRUE(program_.WaitForExitCode(&code));

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr Place kYesButton{40, 96, 96, 24};  // on the update prompt
 constexpr const char* kFetchedFiles[] = {"/gx.txt", "/zaixian.txt", "/zaixian1.txt",
                                          "/liebiao.txt"};
 constexpr const char* kCatalogueFiles[] = {"/zaixian.txt", "/zaixian1.txt", "/liebiao.txt"};
@@ -106,7 +105,7 @@ TEST_F(ProxyTest, FetchesGoThroughTheConfiguredProxyAndTheUpdateDownloadStraight
     }
     EXPECT_EQ(program_.Tree().Items().size(), 6u);
 
-    HWND yes = FindChildAt(prompt, kYesButton);
+    HWND yes = FindChildAt(prompt, main_window::kPromptYes);
     ASSERT_TRUE(ControlFound(yes, "the button 是"));
     ClickAt(CentreOf(yes));
     HWND failed = program_.WaitForTopLevel(L"提示", 20000);

@@ -2,6 +2,7 @@
 
 #include "control_finder.h"
 #include "polling.h"
+#include "user_input.h"
 
 ::testing::AssertionResult RunningProgram::Start(
     const std::wstring& exePath, const std::vector<std::wstring>& extraEnvironment) {
@@ -42,6 +43,24 @@ HWND RunningProgram::WaitForTopLevel(const std::wstring& caption, DWORD timeoutM
     return process_.WaitForWindow(caption, timeoutMs);
 }
 
+HWND RunningProgram::WaitForUpdatePrompt() const {
+    HWND prompt = nullptr;
+    WaitUntil([&] {
+        prompt = MainControl(main_window::kUpdatePrompt);
+        return prompt && IsWindowVisible(prompt);
+    });
+    return prompt && IsWindowVisible(prompt) ? prompt : nullptr;
+}
+
+::testing::AssertionResult RunningProgram::AcceptUpdatePrompt() const {
+    HWND prompt = WaitForUpdatePrompt();
+    if (!prompt) return ::testing::AssertionFailure() << "no update prompt for version 2.0";
+    HWND yes = FindChildAt(prompt, main_window::kPromptYes);
+    if (!yes) return ControlFound(yes, "the button 是");
+    ClickAt(CentreOf(yes));
+    return ::testing::AssertionSuccess();
+}
+
 bool RunningProgram::WaitForExitCode(DWORD* exitCode, DWORD timeoutMs) const {
     return process_.WaitForExit(timeoutMs, exitCode);
 }
@@ -49,4 +68,12 @@ bool RunningProgram::WaitForExitCode(DWORD* exitCode, DWORD timeoutMs) const {
 ::testing::AssertionResult ControlFound(HWND control, const char* what) {
     if (control) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "no control at the designed place of " << what;
+}
+
+std::wstring MessageText(HWND box) {
+    std::wstring said;
+    for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
+         c = FindWindowExW(box, c, L"Static", nullptr))
+        said += TextOf(c);
+    return said;
 }

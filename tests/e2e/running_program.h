@@ -36,6 +36,10 @@ class RunningProgram {
     // A shown top-level window of the program with this caption (a message
     // box), or nullptr after the time-out.
     HWND WaitForTopLevel(const std::wstring& caption, DWORD timeoutMs = 10000) const;
+    // The update prompt once it is shown, or nullptr after the time-out.
+    HWND WaitForUpdatePrompt() const;
+    // Waits for the update prompt and clicks its button "是".
+    ::testing::AssertionResult AcceptUpdatePrompt() const;
     // Waits for the end of the process; false on time-out.
     bool WaitForExitCode(DWORD* exitCode, DWORD timeoutMs = 15000) const;
 
@@ -46,3 +50,5 @@ class RunningProgram {
 };
 
 ::testing::AssertionResult ControlFound(HWND control, const char* what);
+// What a message box says: the texts of its labels.
+std::wstring MessageText(HWND box);

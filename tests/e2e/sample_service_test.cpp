@@ -26,9 +26,6 @@ constexpr wchar_t kFirstEntry[] = L"星河往事";
 constexpr wchar_t kFirstEntryLink[] = L"http://127.0.0.1:8765/media/样片.webm";
 constexpr char kFirstEntryLinkGbk[] = "http://127.0.0.1:8765/media/样片.webm";
 
-constexpr Place kYesButton{40, 96, 96, 24};  // on the update prompt
-constexpr Place kNoButton{224, 96, 96, 24};
-
 class SampleServiceTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(program_.Start(TaveloExePath())); }
@@ -47,8 +44,8 @@ TEST_F(SampleServiceTest, StartShowsTheUpdatePromptAndTheCatalogue) {
     EXPECT_TRUE(WaitUntil([&] { return (prompt = VisiblePrompt()) != nullptr; }))
         << "the sample version 2.0 shows no update prompt";
     if (prompt) {
-        EXPECT_EQ(TextOf(FindChildAt(prompt, kYesButton)), L"是");
-        EXPECT_EQ(TextOf(FindChildAt(prompt, kNoButton)), L"否");
+        EXPECT_EQ(TextOf(FindChildAt(prompt, main_window::kPromptYes)), L"是");
+        EXPECT_EQ(TextOf(FindChildAt(prompt, main_window::kPromptNo)), L"否");
     }
 
     std::vector<TreeItemView> items = program_.Tree().Items();

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr Place kYesButton{40, 96, 96, 24};
 constexpr Place kProgressBar{8, 8, 272, 32};
 constexpr wchar_t kUpdateCaption[] = L"在线更新";
 constexpr wchar_t kNewFileName[] = L"Tavelo1月22最新.exe";
@@ -63,25 +62,15 @@ class UpdateRoad : public ::testing::Test {
     // Starts the copy, waits for the prompt and answers "是".
     void StartAndAcceptTheUpdate(const std::wstring& exe) {
         ASSERT_TRUE(program_.Start(exe));
-        HWND prompt = nullptr;
-        ASSERT_TRUE(WaitUntil([&] {
-            prompt = program_.MainControl(main_window::kUpdatePrompt);
-            return prompt && IsWindowVisible(prompt);
-        })) << "no update prompt for version 2.0";
-        HWND yes = FindChildAt(prompt, kYesButton);
-        ASSERT_TRUE(ControlFound(yes, "the button 是"));
-        ClickAt(CentreOf(yes));
+        ASSERT_TRUE(program_.AcceptUpdatePrompt());
     }
 
     // Presses OK on the message box that says `text`; false when none came.
     bool AnswerMessage(const std::wstring& text) {
         HWND box = program_.WaitForTopLevel(L"提示", 20000);
         if (!box) return false;
-        std::wstring said;
-        for (HWND c = FindWindowExW(box, nullptr, L"Static", nullptr); c;
-             c = FindWindowExW(box, c, L"Static", nullptr))
-            said += TextOf(c);
-        EXPECT_NE(said.find(text), std::wstring::npos) << "another message than expected";
+        EXPECT_NE(MessageText(box).find(text), std::wstring::npos)
+            << "another message than expected";
         PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return true;
     }
