@@ -7,10 +7,10 @@
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "allocation_cap.h"
+#include "fault_server_client.h"
 #include "sha256.h"
 #include "download/auto_rename.h"
 #include "download/download.h"
@@ -21,26 +21,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string Port() {
-    std::string port = ReadFile(TAVELO_SERVER_PORT_FILE);
-    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
-    return port;
-}
-
-std::string Url(const std::string& mode, const std::string& file) {
-    return "http://127.0.0.1:" + Port() + "/" + mode + "/" + file;
-}
-
-std::string ServedFile(const std::string& name) {
-    return std::string(TAVELO_SERVER_ROOT) + "/" + name;
-}
+using fault_server::CountOf;
+using fault_server::LoggedRequests;
+using fault_server::OutPath;
+using fault_server::Port;
+using fault_server::ReadFile;
+using fault_server::ServedFile;
+using fault_server::Url;
 
 // A file name of this test's own, so that parallel test processes and the
 // server's per-file counters never meet.
@@ -51,10 +38,6 @@ std::string OwnName(const std::string& suffix = ".bin") {
         if (c == '/') c = '_';
     }
     return name + suffix;
-}
-
-std::string OutPath(const std::string& name) {
-    return std::string(TAVELO_DOWNLOAD_OUT) + "/" + name;
 }
 
 // A copy of a fixed file under this test's own name.
@@ -181,23 +164,6 @@ class DownloadTest : public testing::Test {
     std::shared_ptr<Recorder> recorder;
     Download download;
 };
-
-std::string LoggedRequests(const std::string& pathPrefix) {
-    const std::string log = ReadFile(TAVELO_SERVER_LOG);
-    std::string found;
-    for (std::size_t at = log.find("GET " + pathPrefix); at != std::string::npos;
-         at = log.find("GET " + pathPrefix, at + 1)) {
-        found += log.substr(at, log.find("\r\n\r\n", at) + 4 - at) + "|";
-    }
-    return found;
-}
-
-int CountOf(const std::string& text, const std::string& piece) {
-    int count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
-}
 
 struct ModeCase {
     const char* mode;

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <sstream>
 
+#include "fault_server_client.h"
 #include "sha256.h"
 #include "download/download.h"
 #include "download/mapped_file.h"
@@ -20,38 +20,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string Port() {
-    std::string port = ReadFile(TAVELO_SERVER_PORT_FILE);
-    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
-    return port;
-}
-
-std::string ServedFile(const std::string& name) {
-    return std::string(TAVELO_SERVER_ROOT) + "/" + name;
-}
-
-// Requests the server logged whose path ends in the file's name.
-int RequestsFor(const std::string& name) {
-    const std::string log = ReadFile(TAVELO_SERVER_LOG);
-    const std::string piece = "/" + name;
-    int count = 0;
-    for (std::size_t at = log.find(piece); at != std::string::npos; at = log.find(piece, at + 1)) {
-        const std::size_t after = at + piece.size();
-        const std::size_t newline = log.rfind('\n', at);
-        const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
-        const bool inRequestLine = log.compare(lineStart, 4, "GET ") == 0;
-        if (after < log.size() && (log[after] == ' ' || log[after] == '?') && inRequestLine)
-            ++count;
-    }
-    return count;
-}
+using fault_server::OutPath;
+using fault_server::Port;
+using fault_server::ReadFile;
+using fault_server::RequestsFor;
+using fault_server::ServedFile;
 
 class EndRecorder final : public DownloadListener {
   public:
@@ -115,7 +88,7 @@ TEST_P(EdgeRows, ExactFileOrNamedFailureInCountedRequests) {
         if (std::string(row.file) != "empty") copy << ReadFile(ServedFile(row.file));
     }
     const std::string source = ReadFile(ServedFile(served));
-    const std::string local = std::string(TAVELO_DOWNLOAD_OUT) + "/" + served;
+    const std::string local = OutPath(served);
     RemoveLocalFile(local);
 
     char address[256];
