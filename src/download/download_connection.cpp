@@ -315,7 +315,8 @@ Step Course::NextRequest() {
         // The task ends as soon as the file is complete (after this
         // connection's end event).
         if (connection_.part >= 0 && task_.parts.AllComplete()) return Step::kEnded;
-        while (!TakeWork(task_, connection_, wire_, meter_)) {
+        while (!TakeWork(task_.parts, connection_.part, MeasuresOf(task_), wire_, meter_,
+                         task_.stop)) {
             // Nothing to take now: while others still hold parts, stay to
             // race a slow one or to take a part given back.
             if (!task_.parts.WorkLeft()) return task_.stop ? Step::kFailed : Step::kEnded;
@@ -327,8 +328,8 @@ Step Course::NextRequest() {
     }
     if (!wire_.asked.empty()) return Step::kBody;  // sent ahead, or again after a redirect
     const bool plain = task_.parts.RangesOut();
-    const Range range =
-        task_.parts.NextRequest(connection_.part, plain, AskRuleOf(task_), task_.serverCloses);
+    const Range range = task_.parts.NextRequest(connection_.part, plain,
+                                                AskRuleOf(MeasuresOf(task_)), task_.serverCloses);
     const Asked asked = plain ? Asked{} : Asked{range.from, range.to};
     if (!AwaitTurn()) return Step::kFailed;
     const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;

@@ -1,30 +1,42 @@
 #include "download/part_taking.h"
 
+#include "base/log.h"
+
 namespace engine {
 
-AskRule AskRuleOf(const DownloadTask& task) {
+ServerMeasures MeasuresOf(const DownloadTask& task) {
+    ServerMeasures server;
+    server.roundTripNs = RoundTripNs(task);
+    server.stallNs = StallNs(task);
+    server.closes = task.serverCloses;
+    server.limited = task.requestsLimited;
+    server.viaProxy = ViaProxy(task);
+    return server;
+}
+
+AskRule AskRuleOf(const ServerMeasures& server) {
     AskRule rule;
-    rule.wholeRest = task.serverCloses || task.requestsLimited || ViaProxy(task);
-    rule.roundTripSeconds = static_cast<double>(RoundTripNs(task)) / 1e9;
+    rule.wholeRest = server.closes || server.limited || server.viaProxy;
+    rule.roundTripSeconds = static_cast<double>(server.roundTripNs) / 1e9;
     return rule;
 }
 
-bool TakeWork(DownloadTask& task, Connection& connection, const Wire& wire, RateMeter& meter) {
-    if (task.stop) {
-        task.parts.GiveBack(connection.part);
+bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const Wire& wire,
+              RateMeter& meter, const std::atomic<bool>& stop) {
+    if (stop) {
+        parts.GiveBack(part);
         return false;
     }
-    const int64_t rtt = RoundTripNs(task);
+    const int64_t rtt = server.roundTripNs;
     ScheduleView view;
     view.nowNs = NowNs();
     view.firstByteDelay =
         static_cast<double>(wire.socket.IsOpen() && wire.keptAlive ? rtt : 2 * rtt) / 1e9;
-    view.silentAfter = static_cast<double>(StallNs(task)) / 2e9;
+    view.silentAfter = static_cast<double>(server.stallNs) / 2e9;
     bool raced = false;
     // A server that limits requests gets no extra ones for races.
-    if (!task.parts.Take(connection.part, view, meter.Rate(), raced, task.requestsLimited))
-        return false;
-    if (raced) task.Log("racing a slow connection for the end of its part");
+    if (!parts.Take(part, view, meter.Rate(), raced, server.limited)) return false;
+    if (raced) tavelo::Log("download", "racing a slow connection for the end of its part");
     return true;
 }
 

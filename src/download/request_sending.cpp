@@ -89,8 +89,8 @@ bool SendAheadIfDue(DownloadTask& task, const Connection& connection, Wire& wire
     if (wire.stream || !wire.keptAlive || wire.asked.size() != 1 || task.noPipelining ||
         task.serverCloses || wire.closesAfter || ViaProxy(task))
         return true;
-    const auto next =
-        task.parts.NextAhead(connection.part, wire.at, wire.end, AskRuleOf(task), kSmallestLead);
+    const auto next = task.parts.NextAhead(connection.part, wire.at, wire.end,
+                                           AskRuleOf(MeasuresOf(task)), kSmallestLead);
     return !next || Send(task, wire, target, Asked{next->from, next->to});
 }
 
