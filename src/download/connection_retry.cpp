@@ -22,12 +22,12 @@ void LogWait(const ConnectionRetry& retry, int64_t waitMs, const TaskFailure& re
 
 }  // namespace
 
-bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until) {
+bool SleepUnlessStopped(const std::atomic<bool>& stop, Clock::time_point until) {
     while (Clock::now() < until) {
-        if (task.stop) return false;
+        if (stop) return false;
         std::this_thread::sleep_for(std::min<Clock::duration>(kStopLook, until - Clock::now()));
     }
-    return !task.stop;
+    return !stop;
 }
 
 bool IsBusy(int status) {
@@ -67,7 +67,8 @@ bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& r
     }
     if (gate.Probe(connection.number)) {
         LogWait(retry, decision.waitMs, reason);
-        return SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(decision.waitMs));
+        return SleepUnlessStopped(task.stop,
+                                  Clock::now() + std::chrono::milliseconds(decision.waitMs));
     }
     // Another connection asks again already: this one gives its part back
     // and stands by until bytes come again, or it is the one to ask.
@@ -75,7 +76,8 @@ bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& r
     task.Log("standing by while another connection asks again");
     const int64_t since = NowNs();
     for (;;) {
-        if (!SleepUnlessStopped(task, Clock::now() + std::chrono::milliseconds(decision.waitMs)))
+        if (!SleepUnlessStopped(task.stop,
+                                Clock::now() + std::chrono::milliseconds(decision.waitMs)))
             return false;
         if (gate.GivenUp()) return false;
         if (gate.GainedSince(since) || gate.Probe(connection.number)) return true;

@@ -3,6 +3,7 @@
 // server from being asked by every connection once a pause.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -22,7 +23,7 @@ struct ConnectionRetry {
 };
 
 // Waits until then; false when the task is stopped first.
-bool SleepUnlessStopped(const DownloadTask& task, Clock::time_point until);
+bool SleepUnlessStopped(const std::atomic<bool>& stop, Clock::time_point until);
 // 429 and the 5xx statuses.
 bool IsBusy(int status);
 void FailFileChanged(DownloadTask& task);

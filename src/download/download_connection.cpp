@@ -166,7 +166,7 @@ class Course {
     // Once the server has said it is busy, requests keep the task's
     // spacing; the part's silence counts from the request, not the wait.
     bool AwaitTurn() {
-        if (!SleepUnlessStopped(task_, task_.spacing.Next(Clock::now()))) return false;
+        if (!SleepUnlessStopped(task_.stop, task_.spacing.Next(Clock::now()))) return false;
         if (connection_.part >= 0) task_.parts.Touch(connection_.part, NowNs());
         return true;
     }
@@ -213,7 +213,8 @@ bool Course::OpenFirst() {
         ReplyHeader reply;
         Opened opened = Opened::kNetwork;
         if (!AwaitTurn()) return false;
-        if (Connect(task_, wire_, target_) && Send(task_, wire_, target_, first)) {
+        if (Connect(wire_, target_, task_.request.connectTimeoutMs, task_.stop) &&
+            Send(task_, wire_, target_, first)) {
             const int64_t sentNs = wire_.sentNs;
             opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
             if (opened == Opened::kOk) Timed(NowNs() - sentNs);
@@ -320,7 +321,7 @@ Step Course::NextRequest() {
             // Nothing to take now: while others still hold parts, stay to
             // race a slow one or to take a part given back.
             if (!task_.parts.WorkLeft()) return task_.stop ? Step::kFailed : Step::kEnded;
-            if (!SleepUnlessStopped(task_, Clock::now() + kIdleLook)) return Step::kFailed;
+            if (!SleepUnlessStopped(task_.stop, Clock::now() + kIdleLook)) return Step::kFailed;
         }
         Announce();
     } else if (!announced_) {
@@ -333,7 +334,7 @@ Step Course::NextRequest() {
     const Asked asked = plain ? Asked{} : Asked{range.from, range.to};
     if (!AwaitTurn()) return Step::kFailed;
     const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;
-    if (!reuse && !Connect(task_, wire_, target_)) {
+    if (!reuse && !Connect(wire_, target_, task_.request.connectTimeoutMs, task_.stop)) {
         BackToBase();
         return Continue(RetrySocket(false));
     }
@@ -379,7 +380,8 @@ Step Course::Redirected(const ReplyHeader& reply) {
     wire_.Close();
     wire_.redirected = true;
     if (!AwaitTurn()) return Step::kFailed;
-    if (!Connect(task_, wire_, target_) || !Send(task_, wire_, target_, again)) {
+    if (!Connect(wire_, target_, task_.request.connectTimeoutMs, task_.stop) ||
+        !Send(task_, wire_, target_, again)) {
         wire_.Close();
         BackToBase();
         return Continue(RetrySocket(false));
@@ -558,7 +560,7 @@ Body Course::ReceiveBody() {
         }
         if (!Keep(buffer, n, now)) return Body::kCut;
         if (task_.request.speedLimit > 0 &&
-            !SleepUnlessStopped(task_, task_.pacing.After(n, task_.request.speedLimit))) {
+            !SleepUnlessStopped(task_.stop, task_.pacing.After(n, task_.request.speedLimit))) {
             Flush(buffer);
             return Body::kStopped;
         }

@@ -43,11 +43,11 @@ Target BaseTarget(const DownloadTask& task) {
                   task.currentAddress};
 }
 
-bool Connect(DownloadTask& task, Wire& wire, const Target& target) {
+bool Connect(Wire& wire, const Target& target, int timeoutMs, const std::atomic<bool>& stop) {
     wire.Close();
-    if (!wire.socket.Connect(target.host, target.port, task.request.connectTimeoutMs, task.stop)) {
-        task.Log("connect failed: " + target.host + ":" + std::to_string(target.port) + ": " +
-                 FailureText(TaskFailure{ReasonOf(wire.socket.Failure())}));
+    if (!wire.socket.Connect(target.host, target.port, timeoutMs, stop)) {
+        Log("download", "connect failed: " + target.host + ":" + std::to_string(target.port) +
+                            ": " + FailureText(TaskFailure{ReasonOf(wire.socket.Failure())}));
         return false;
     }
     return true;

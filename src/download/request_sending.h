@@ -2,6 +2,7 @@
 // request lines, and a redirect that moves the target.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "download/connection_wire.h"
@@ -11,8 +12,9 @@ namespace engine {
 
 // The task's target, as the address was given.
 Target BaseTarget(const DownloadTask& task);
-// A new socket to the target; false when it cannot be had.
-bool Connect(DownloadTask& task, Wire& wire, const Target& target);
+// A new socket to the target within timeoutMs; false when it cannot be had
+// or stop is set first.
+bool Connect(Wire& wire, const Target& target, int timeoutMs, const std::atomic<bool>& stop);
 // Sends the request for asked on the wire, behind those sent before.
 bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked);
 // Sends the next request of the connection's part behind the reply being
