@@ -214,7 +214,7 @@ bool Course::OpenFirst() {
         Opened opened = Opened::kNetwork;
         if (!AwaitTurn()) return false;
         if (Connect(wire_, target_, task_.request.connectTimeoutMs, task_.stop) &&
-            Send(task_, wire_, target_, first)) {
+            Send(RequestSettingsOf(task_), wire_, target_, first)) {
             const int64_t sentNs = wire_.sentNs;
             opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
             if (opened == Opened::kOk) Timed(NowNs() - sentNs);
@@ -338,7 +338,7 @@ Step Course::NextRequest() {
         BackToBase();
         return Continue(RetrySocket(false));
     }
-    if (!Send(task_, wire_, target_, asked)) {
+    if (!Send(RequestSettingsOf(task_), wire_, target_, asked)) {
         wire_.Close();
         // On a kept-alive socket: the server closed it while it was idle.
         return Continue(RetrySocket(reuse));
@@ -381,7 +381,7 @@ Step Course::Redirected(const ReplyHeader& reply) {
     wire_.redirected = true;
     if (!AwaitTurn()) return Step::kFailed;
     if (!Connect(wire_, target_, task_.request.connectTimeoutMs, task_.stop) ||
-        !Send(task_, wire_, target_, again)) {
+        !Send(RequestSettingsOf(task_), wire_, target_, again)) {
         wire_.Close();
         BackToBase();
         return Continue(RetrySocket(false));

@@ -53,16 +53,22 @@ bool Connect(Wire& wire, const Target& target, int timeoutMs, const std::atomic<
     return true;
 }
 
-bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
-    RequestLines lines{target.requestTarget, target.hostHeader, task.referer, asked.from,
-                       ViaProxy(task)};
+RequestSettings RequestSettingsOf(const DownloadTask& task) {
+    return RequestSettings{task.referer, task.versions, ViaProxy(task), task.request.sendTimeoutMs,
+                           task.stop};
+}
+
+bool Send(const RequestSettings& settings, Wire& wire, const Target& target, Asked asked) {
+    RequestLines lines{target.requestTarget, target.hostHeader, settings.referer, asked.from,
+                       settings.viaProxy};
     lines.rangeEnd = asked.to;
     lines.keepAlive = true;
     wire.host = VersionHost(target.address);
-    const std::string ifRange = asked.from > 0 ? task.versions.IfRange(wire.host) : std::string();
+    const std::string ifRange =
+        asked.from > 0 ? settings.versions.IfRange(wire.host) : std::string();
     lines.ifRange = ifRange;
     const std::string request = BuildRequest(lines);
-    if (!wire.socket.SendAll(request, task.request.sendTimeoutMs, task.stop)) return false;
+    if (!wire.socket.SendAll(request, settings.timeoutMs, settings.stop)) return false;
     asked.ahead = !wire.asked.empty();
     if (asked.ahead) wire.SentAhead();
     if (wire.asked.empty()) {
@@ -79,7 +85,7 @@ bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked) {
             shown += ", Range: bytes=" + std::to_string(asked.from) + "-";
             if (asked.to > 0) shown += std::to_string(asked.to - 1);
         }
-        task.Log(shown);
+        Log("download", shown);
     }
     return true;
 }
@@ -91,7 +97,7 @@ bool SendAheadIfDue(DownloadTask& task, const Connection& connection, Wire& wire
         return true;
     const auto next = task.parts.NextAhead(connection.part, wire.at, wire.end,
                                            AskRuleOf(MeasuresOf(task)), kSmallestLead);
-    return !next || Send(task, wire, target, Asked{next->from, next->to});
+    return !next || Send(RequestSettingsOf(task), wire, target, Asked{next->from, next->to});
 }
 
 bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {

@@ -15,8 +15,18 @@ Target BaseTarget(const DownloadTask& task);
 // A new socket to the target within timeoutMs; false when it cannot be had
 // or stop is set first.
 bool Connect(Wire& wire, const Target& target, int timeoutMs, const std::atomic<bool>& stop);
+// What a request's lines and their sending take from the task.
+struct RequestSettings {
+    const std::string& referer;
+    const HostVersions& versions;  // the If-Range of a host's file
+    bool viaProxy;
+    int timeoutMs;
+    const std::atomic<bool>& stop;
+};
+RequestSettings RequestSettingsOf(const DownloadTask& task);
+
 // Sends the request for asked on the wire, behind those sent before.
-bool Send(DownloadTask& task, Wire& wire, const Target& target, Asked asked);
+bool Send(const RequestSettings& settings, Wire& wire, const Target& target, Asked asked);
 // Sends the next request of the connection's part behind the reply being
 // read, once that reply nears its end, so that the server goes on without a
 // round trip's pause; false when the send failed.
