@@ -10,7 +10,7 @@ std::wstring RefreshAndAnswer(const RunningProgram& program, DWORD timeoutMs) {
     // The notice has the message box's default title.
     HWND box = program.WaitForTopLevel(L"信息：", timeoutMs);
     if (!box) return {};
-    const std::wstring said = MessageText(box);
+    std::wstring said = MessageText(box);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     // Gone before the caller looks at the windows again.
     for (int i = 0; i < 250 && IsWindow(box); ++i) Sleep(20);
