@@ -26,6 +26,7 @@ struct FilePart {
     int64_t silentAfterNs = 0;
     bool raced = false;        // raced once, or a racer's piece: not raced again
     int64_t replyStartNs = 0;  // when its holder's current reply began
+    int64_t replyStartAt = 0;  // the position it began at
     int64_t Remaining() const { return end - position; }
     bool Complete() const { return position >= end; }
 };

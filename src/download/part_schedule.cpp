@@ -17,6 +17,11 @@ constexpr double kRaceSlower = 8.0;
 constexpr double kRaceAgainAfterSeconds = 30.0;
 // A reply's rate tells a trickle only after this long.
 constexpr int64_t kTrickleSeenAfterNs = 1'000'000'000;
+// After this long a holder is taken to be at most as fast as its current
+// reply has been: the connection's rate carries the replies before it, and
+// a reply that trickles from the start would otherwise keep a fast figure
+// for seconds, and a cut that leaves its holder a long wait.
+constexpr int64_t kReplyRateSeenAfterNs = 250'000'000;
 constexpr double kRaceGainAtLeast = 0.2;  // seconds
 // What a raced holder's server has sent on past the cut by the time the
 // holder drops its socket: its socket buffers and the bytes under way. A
@@ -44,6 +49,16 @@ double OthersRate(const std::vector<FilePart>& parts, int except) {
     return n == 0 ? 0 : sum / n;
 }
 
+// The holder's rate: its connection's, but no more than its current reply's
+// own once that has run a while.
+double HolderRate(const FilePart& p, int64_t nowNs) {
+    const int64_t ran = nowNs - p.replyStartNs;
+    if (p.replyStartNs == 0 || ran < kReplyRateSeenAfterNs || p.rate <= 0) return p.rate;
+    const double reply = static_cast<double>(std::max<int64_t>(p.position - p.replyStartAt, 0)) *
+                         1e9 / static_cast<double>(ran);
+    return std::min(p.rate, reply);
+}
+
 Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& view) {
     const FilePart& p = parts[index];
     const int64_t remaining = p.Remaining();
@@ -52,7 +67,7 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     const double silentAfter =
         p.silentAfterNs > 0 ? static_cast<double>(p.silentAfterNs) / 1e9 : view.silentAfter;
     const bool stalled = p.lastByteNs != 0 && silent > silentAfter;
-    double holder = stalled ? 0 : p.rate;
+    double holder = stalled ? 0 : HolderRate(p, view.nowNs);
     double taker = OthersRate(parts, index);
     if (taker <= 0) taker = holder;
     // A raced range's holder that trickles, measured over a while.

@@ -93,6 +93,7 @@ void PartTable::HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs) {
     FilePart& p = parts_[part];
     p.lastByteNs = nowNs;
     p.replyStartNs = nowNs;
+    p.replyStartAt = p.position;
     p.silentAfterNs = silentAfterNs;
 }
 

@@ -29,11 +29,14 @@ using fault_server::ReadFile;
 using fault_server::ServedFile;
 using fault_server::Url;
 
-// A file name of this test's own, so that parallel test processes and the
-// server's per-file counters never meet.
+// A file name of this test's own in this process, so that parallel test
+// processes, a test run again (ctest --repeat) and the server's per-file
+// counters and log never meet.
 std::string OwnName(const std::string& suffix = ".bin") {
+    static const std::string run =
+        std::to_string(Clock::now().time_since_epoch().count() % 1000000007);
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + run;
     for (char& c : name) {
         if (c == '/') c = '_';
     }
@@ -129,6 +132,7 @@ class DownloadTest : public testing::Test {
     void TearDown() override {
         download.Release();
         WaitUntilIdle();
+        std::remove(ServedFile(OwnName()).c_str());  // the copy ServeCopy made, if any
     }
 
     bool Start(const std::string& address, const std::string& localPath, int connections) {
@@ -585,10 +589,9 @@ TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
     for (const Case& c : cases) {
         SetUp();
         request.receiveTimeoutMs = 20000;
-        // A name per row and run, so that each counts its own requests.
+        // A name per row, so that each counts its own requests.
         const std::string served =
-            OwnName("_" + std::string(c.mode) + "_" + std::to_string(c.connections) + "_" +
-                    std::to_string(Clock::now().time_since_epoch().count()) + ".bin");
+            OwnName("_" + std::string(c.mode) + "_" + std::to_string(c.connections) + ".bin");
         std::ofstream(ServedFile(served), std::ios::binary)
             << ReadFile(ServedFile("random_1m.bin"));
         const std::string local = OutPath(OwnName());

@@ -387,6 +387,22 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     // The same rest at 1 MB/s ends before a taker would gain much.
     parts = HeldPair(1991872, 2000000, 1e6, view.nowNs);
     EXPECT_EQ(TakePart(parts, view).part, -1);
+    // A connection fast over its earlier replies whose current one has
+    // brought 100 bytes in half a second is raced from where it stands, not
+    // left kilobytes at its old rate.
+    parts = HeldPair(1000100, 2000000, 3e6, view.nowNs);
+    parts[1].replyStartNs = view.nowNs - 500'000'000;
+    parts[1].replyStartAt = 1000000;
+    taken = TakePart(parts, view);
+    ASSERT_EQ(taken.part, 2);
+    EXPECT_TRUE(taken.race);
+    EXPECT_LT(parts[2].start, 1000200);
+    // Its reply only just begun: the connection's rate stands, and a holder
+    // a third as fast as the others keeps what it has asked for.
+    parts = HeldPair(1000100, 2000000, 3e6, view.nowNs);
+    parts[1].replyStartNs = view.nowNs - 100'000'000;
+    parts[1].replyStartAt = 1000000;
+    EXPECT_EQ(TakePart(parts, view).part, -1);
     // A silent holder gives up everything from its position.
     parts = HeldPair(1000000, 2000000, 10e6, view.nowNs - 2'000'000'000);
     taken = TakePart(parts, view);
