@@ -50,9 +50,12 @@ double OthersRate(const std::vector<FilePart>& parts, int except) {
 }
 
 // The holder's rate: its connection's, but no more than its current reply's
-// own once that has run a while.
-double HolderRate(const FilePart& p, int64_t nowNs) {
-    const int64_t ran = nowNs - p.replyStartNs;
+// own once that has brought bytes for a while. The reply's rate runs to its
+// last byte: a silence (a loss the holder's TCP is still repairing on a long
+// path) is judged as silence, by the holder's own limit, not as a slow
+// reply whose every byte in flight a race throws away.
+double HolderRate(const FilePart& p) {
+    const int64_t ran = p.lastByteNs - p.replyStartNs;
     if (p.replyStartNs == 0 || ran < kReplyRateSeenAfterNs || p.rate <= 0) return p.rate;
     const double reply = static_cast<double>(std::max<int64_t>(p.position - p.replyStartAt, 0)) *
                          1e9 / static_cast<double>(ran);
@@ -67,7 +70,7 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     const double silentAfter =
         p.silentAfterNs > 0 ? static_cast<double>(p.silentAfterNs) / 1e9 : view.silentAfter;
     const bool stalled = p.lastByteNs != 0 && silent > silentAfter;
-    double holder = stalled ? 0 : HolderRate(p, view.nowNs);
+    double holder = stalled ? 0 : HolderRate(p);
     double taker = OthersRate(parts, index);
     if (taker <= 0) taker = holder;
     // A raced range's holder that trickles, measured over a while.

@@ -403,6 +403,12 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     parts[1].replyStartNs = view.nowNs - 100'000'000;
     parts[1].replyStartAt = 1000000;
     EXPECT_EQ(TakePart(parts, view).part, -1);
+    // Its reply brought its bytes, then fell silent for less than its
+    // limit (a loss still being repaired): silence, not a slow reply.
+    parts = HeldPair(1000100, 2000000, 3e6, view.nowNs - 400'000'000);
+    parts[1].replyStartNs = view.nowNs - 500'000'000;
+    parts[1].replyStartAt = 1000000;
+    EXPECT_EQ(TakePart(parts, view).part, -1);
     // A silent holder gives up everything from its position.
     parts = HeldPair(1000000, 2000000, 10e6, view.nowNs - 2'000'000'000);
     taken = TakePart(parts, view);
