@@ -62,6 +62,13 @@ double HolderRate(const FilePart& p) {
     return std::min(p.rate, reply);
 }
 
+// When holder and taker are both done if the part is cut at `at`.
+double FinishedBy(const FilePart& p, int64_t at, double holder, double taker,
+                  const ScheduleView& view) {
+    return std::max(static_cast<double>(at - p.position) / holder,
+                    view.firstByteDelay + static_cast<double>(p.end - at) / taker);
+}
+
 Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& view) {
     const FilePart& p = parts[index];
     const int64_t remaining = p.Remaining();
@@ -78,6 +85,8 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         return alone > kRaceAgainAfterSeconds && p.replyStartNs != 0 &&
                view.nowNs - p.replyStartNs >= kTrickleSeenAfterNs;
     };
+    // Below this a cut would throw away bytes the holder has (see aheadAfter).
+    const int64_t lowest = p.aheadAfter > 0 ? std::max(p.position, p.aheadAfter + 1) : p.position;
     Cut cut{index};
     if (stalled) {
         // A silent holder gives up all it has left, whatever the rates.
@@ -110,12 +119,10 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         // over it (one cut at an estimate made before it slowed leaves such
         // a rest): its whole rest is raced.
         const double alone = static_cast<double>(remaining) / holder;
-        const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
-        if ((p.raced && !trickles(alone)) || holder * kRaceSlower >= taker ||
-            alone - instead <= kRaceGainAtLeast)
-            return {};
-        cut.at = p.position;
-        cut.gain = alone - instead;
+        if ((p.raced && !trickles(alone)) || holder * kRaceSlower >= taker) return {};
+        cut.at = lowest;
+        cut.gain = alone - FinishedBy(p, cut.at, holder, taker, view);
+        if (cut.at >= p.end || cut.gain <= kRaceGainAtLeast) return {};
         cut.race = true;
         cut.once = true;
         return cut;
@@ -128,6 +135,12 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
         // Bytes already asked for would come twice: only for a holder whose
         // connection ends there anyway, or one far slower, by more than the
         // time the bytes sent twice take.
+        if (holder * kRaceSlower < taker && cut.at < lowest) {
+            cut.at = lowest;
+            cut.gain = p.end - cut.at < kSmallestPiece
+                           ? 0
+                           : alone - FinishedBy(p, cut.at, holder, taker, view);
+        }
         const double wasted = std::min(static_cast<double>(asked - cut.at), kRaceWasteBytes);
         const bool slow =
             holder * kRaceSlower < taker && cut.gain > std::max(kRaceGainAtLeast, wasted / taker);

@@ -376,6 +376,20 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     ASSERT_EQ(taken.part, 2);
     EXPECT_TRUE(taken.race);
     EXPECT_LT(parts[2].start, 1000100);
+    // The same holder with a request sent ahead behind a reply that ends at
+    // 1.5 MB: the bytes since that request went out hold only once the next
+    // reply's head follows them, so the cut comes after that reply, or not
+    // at all when little is left there.
+    for (const auto& [aheadAfter, start] : {std::pair<int64_t, int64_t>{1500000, 1500001},
+                                            std::pair<int64_t, int64_t>{1995000, -1}}) {
+        parts = HeldPair(1000000, 2000000, 200, view.nowNs);
+        parts[1].aheadAfter = aheadAfter;
+        taken = TakePart(parts, view);
+        EXPECT_EQ(taken.part, start < 0 ? -1 : 2) << aheadAfter;
+        if (taken.part == 2) {
+            EXPECT_EQ(parts[2].start, start);
+        }
+    }
     // A holder at 200 B/s with 8 KB left (less than a piece of its own): the
     // whole rest is raced rather than waited on for 40 s.
     parts = HeldPair(1991872, 2000000, 200, view.nowNs);
