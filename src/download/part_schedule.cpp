@@ -89,9 +89,12 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     const int64_t lowest = p.aheadAfter > 0 ? std::max(p.position, p.aheadAfter + 1) : p.position;
     Cut cut{index};
     if (stalled) {
-        // A silent holder gives up all it has left, whatever the rates.
-        if (remaining <= 0) return {};
-        cut.at = p.position;
+        // A silent holder gives up all it has left, whatever the rates, but
+        // for the reply it reads behind a request sent ahead: that much it
+        // finishes when it wakes (a loss repaired late), or asks again itself
+        // after its own limit.
+        if (lowest >= p.end) return {};
+        cut.at = lowest;
         cut.gain = silent;
         cut.race = cut.at < asked || p.holderCloses;
         cut.once = cut.race;

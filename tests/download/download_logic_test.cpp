@@ -430,6 +430,11 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     EXPECT_TRUE(taken.race);
     EXPECT_EQ(parts[2].start, 1000000);
     EXPECT_TRUE(parts[1].Complete());
+    // ... but for the reply it reads behind a request sent ahead.
+    parts = HeldPair(1000000, 2000000, 10e6, view.nowNs - 2'000'000'000);
+    parts[1].aheadAfter = 1500000;
+    ASSERT_EQ(TakePart(parts, view).part, 2);
+    EXPECT_EQ(parts[2].start, 1500001);
     // A free part comes first.
     parts = HeldPair(1000000, 2000000, 200, view.nowNs);
     parts[1].held = false;
