@@ -8,12 +8,6 @@
 
 namespace engine {
 
-namespace {
-
-constexpr int64_t kSmallestStallNs = 1'000'000'000;
-
-}  // namespace
-
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
@@ -154,16 +148,6 @@ Wire::ChunksEnd Wire::EndChunks(int timeoutMs, const std::atomic<bool>& stop) {
             return ChunksEnd::kDone;
         }  // else a trailer line, of no use here
     }
-}
-
-int64_t RoundTripNs(const DownloadTask& task) {
-    const int64_t rtt = task.roundTripNs;
-    return rtt > 0 ? rtt : 1'000'000;
-}
-
-int64_t StallNs(const DownloadTask& task) {
-    const int64_t limit = static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
-    return std::min(limit, std::max(kSmallestStallNs, 8 * RoundTripNs(task)));
 }
 
 }  // namespace engine

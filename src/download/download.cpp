@@ -27,7 +27,7 @@ int64_t FinishTask(DownloadTask& task) {
         if (thread.joinable()) thread.join();
     }
     const bool complete =
-        task.fileCreated && task.parts.AllComplete() && !task.stopping && !task.failed;
+        task.fileCreated && task.parts.AllComplete() && !task.stopping && !task.failure.Failed();
     if (complete) {
         task.file.Close();
     } else {
@@ -36,9 +36,9 @@ int64_t FinishTask(DownloadTask& task) {
     task.succeeded = complete;
     if (!complete) {
         // A stopped task, or connections that all ended without a reason.
-        if (task.stopping) task.SetFailure(FailureReason::kStopped);
-        task.SetFailure(task.parts.RangesRefused() ? FailureReason::kRangesRefused
-                                                   : FailureReason::kIncomplete);
+        if (task.stopping) task.failure.Set(FailureReason::kStopped);
+        task.failure.Set(task.parts.RangesRefused() ? FailureReason::kRangesRefused
+                                                    : FailureReason::kIncomplete);
     }
     return task.stopping ? task.parts.Written() : task.total.load();
 }
@@ -78,40 +78,8 @@ void DownloadTask::RequestFinish() {
     queueSignal.notify_one();
 }
 
-void DownloadTask::Fail() {
-    failed = true;
-    stop = true;
-    RequestFinish();
-}
-
-void DownloadTask::FailWith(FailureReason reason, int status) {
-    LogFailure("the task fails: ", TaskFailure{reason, status});
-    {
-        std::lock_guard lock(failureMutex);
-        if (!failed) failure = TaskFailure{reason, status};
-        failed = true;
-    }
-    Fail();
-}
-
-bool DownloadTask::SetFailure(FailureReason reason, int status) {
-    if (reason != FailureReason::kStopped)
-        LogFailure("cannot go on: ", TaskFailure{reason, status});
-    std::lock_guard lock(failureMutex);
-    if (failure.reason == FailureReason::kNone) failure = TaskFailure{reason, status};
-    return false;
-}
-
 void DownloadTask::Log(std::string_view line) const {
     ::Log("download", line);
-}
-
-void DownloadTask::LogFailure(const char* what, const TaskFailure& reason) const noexcept {
-    try {
-        if (LogListening()) Log(what + FailureText(reason));
-    } catch (...) {
-        // Also on the way out of a failed allocation: the line is lost.
-    }
 }
 
 void StartConnections(DownloadTask& task, int count, bool first) {
@@ -128,8 +96,7 @@ void StartConnections(DownloadTask& task, int count, bool first) {
             view.nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
-            const int64_t rtt = task.roundTripNs;
-            view.firstByteDelay = 2 * static_cast<double>(rtt > 0 ? rtt : 1'000'000) / 1e9;
+            view.firstByteDelay = 2 * static_cast<double>(task.server.RoundTripNs()) / 1e9;
             connection->part = task.parts.TakeForNew(view);
             if (connection->part < 0) break;
         }
@@ -180,15 +147,14 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
     try {
         RunQueue(*task);
     } catch (...) {
-        task->FailWith(FailureReason::kInternalError);
+        task->failure.FailWith(FailureReason::kInternalError);
     }
     const int64_t value = FinishTask(*task);
     if (task->succeeded) {
         LogF("download", "the task ended: complete, %lld bytes in %s",
              static_cast<long long>(value), task->localPath.c_str());
     } else {
-        std::lock_guard lock(task->failureMutex);
-        task->LogFailure("the task ended: failed: ", task->failure);
+        FailureRecord::Log("the task ended: failed: ", task->failure.Reason());
     }
     {
         std::lock_guard lock(task->queueMutex);
@@ -200,10 +166,7 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
             end.succeeded = task->succeeded;
             end.bytes = value;
             end.localPath = task->localPath;  // no copy
-            if (!end.succeeded) {
-                std::lock_guard lock(task->failureMutex);
-                end.failure = task->failure;
-            }
+            if (!end.succeeded) end.failure = task->failure.Reason();
             task->listener->OnTaskEnded(end);
         } catch (...) {
         }

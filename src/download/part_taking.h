@@ -18,6 +18,7 @@ struct ServerMeasures {
     int64_t stallNs = 0;      // silence longer than this is a stall
     bool closes = false;      // some reply ended its connection
     bool limited = false;     // a busy status came: requests are limited
+    bool pipelines = true;    // no request sent ahead went unanswered
     bool viaProxy = false;
 };
 ServerMeasures MeasuresOf(const DownloadTask& task);

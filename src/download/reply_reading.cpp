@@ -19,21 +19,21 @@ constexpr int kMaxInterimReplies = 16;
 
 }  // namespace
 
-bool FailOpened(DownloadTask& task, Opened opened) {
+bool FailOpened(FailureRecord& failure, Opened opened) {
     switch (opened) {
         case Opened::kTooLong:
-            return task.SetFailure(FailureReason::kHeaderTooLong);
+            return failure.Set(FailureReason::kHeaderTooLong);
         case Opened::kNotHttp:
-            return task.SetFailure(FailureReason::kNotHttp);
+            return failure.Set(FailureReason::kNotHttp);
         case Opened::kBadFraming:
-            return task.SetFailure(FailureReason::kUnsupportedFraming);
+            return failure.Set(FailureReason::kUnsupportedFraming);
         case Opened::kStopped:
-            return task.SetFailure(FailureReason::kStopped);
+            return failure.Set(FailureReason::kStopped);
         case Opened::kOk:
         case Opened::kNetwork:
             break;
     }
-    return task.SetFailure(FailureReason::kNetworkError);
+    return failure.Set(FailureReason::kNetworkError);
 }
 
 namespace {
@@ -108,9 +108,7 @@ Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int
     }
     if (wire.timing) {
         const int64_t took = NowNs() - wire.sentNs;
-        int64_t best = task.roundTripNs;
-        while ((best == 0 || took < best) && !task.roundTripNs.compare_exchange_weak(best, took)) {
-        }
+        task.server.RoundTripTook(took);
         wire.timing = false;
     }
     return Opened::kOk;
@@ -126,7 +124,7 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
     } else if (ahead && opened == Opened::kNotHttp) {
         // The body before ended short or ran long: a server that frames its
         // replies so gets no more requests sent ahead.
-        task.noPipelining = true;
+        task.server.RefusesPipelining();
         task.Log("the reply to a request sent ahead is not in place: none sent ahead any more");
     }
     return opened;
@@ -146,7 +144,7 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
     const Asked asked = wire.asked.front();
     const int64_t total = task.total;
     if (!task.versions.Matches(wire.host, FileVersion{reply.etag, reply.lastModified})) {
-        FailFileChanged(task);
+        FailFileChanged(task.failure);
         return Accepted::kError;
     }
     wire.closesAfter = reply.closes;
@@ -158,17 +156,17 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         if (!RangeReplyFits(reply, asked.from, total)) {
             task.Log("Content-Range does not match the requested range of this file");
             if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
-                FailFileChanged(task);  // another size: another file
+                FailFileChanged(task.failure);  // another size: another file
             } else if (asked.ahead) {
                 // A middlebox may answer requests in a row with ranges of its
                 // own; asked one at a time, the range comes as asked.
-                task.noPipelining = true;
+                task.server.RefusesPipelining();
                 task.Log(
                     "a reply to a request sent ahead with another range: asking again, "
                     "none sent ahead any more");
                 return Accepted::kAskAgain;
             } else {
-                task.SetFailure(FailureReason::kBadRange);
+                task.failure.Set(FailureReason::kBadRange);
             }
             return Accepted::kError;
         }
@@ -183,11 +181,11 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         return Accepted::kBody;
     }
     if (reply.status != 200) {
-        task.SetFailure(FailureReason::kStatus, reply.status);
+        task.failure.Set(FailureReason::kStatus, reply.status);
         return Accepted::kError;
     }
     if (reply.contentLength != total) {
-        FailFileChanged(task);
+        FailFileChanged(task.failure);
         return Accepted::kError;
     }
     // The whole file: the server ignores ranges. The body is read as a stream

@@ -14,7 +14,7 @@ enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
 enum class Accepted { kBody, kRedirect, kStatus, kError, kAskAgain };
 
 // The reason of a reply header that cannot be read; false.
-bool FailOpened(DownloadTask& task, Opened opened);
+bool FailOpened(FailureRecord& failure, Opened opened);
 // Reads the reply header of the oldest request; timeoutMs bounds each wait.
 // Interim replies before the final one are skipped.
 Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs);
