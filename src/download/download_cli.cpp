@@ -129,7 +129,7 @@ void StopOnSignal(Download* download, EndListener* end, sigset_t signals) {
         }
         std::unique_lock lock(end->mutex);
         if (!end->signal.wait_for(lock, kStopLimit, [end] { return end->ended; })) {
-            if (!end->savedAs.empty()) RemoveLocalFile(end->savedAs);
+            if (!end->savedAs.empty()) engine::RemoveLocalFile(end->savedAs);
             progressOutput.Erase();
             std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n", signal);
             std::fflush(stderr);
@@ -147,7 +147,8 @@ const char* RefusalText(const std::string& address, const std::string& localPath
     if (parts && !parts->userInfo.empty())
         return "an address with user information (user:password@host) is refused; credentials "
                "are never sent";
-    if (localPath.size() >= kLocalPathBuffer) return "the local path is longer than 259 bytes";
+    if (localPath.size() >= engine::kLocalPathBuffer)
+        return "the local path is longer than 259 bytes";
     return "unsupported address (the engine fetches http://host/path)";
 }
 

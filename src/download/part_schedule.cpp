@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tavelo::engine {
+
 namespace {
 
 constexpr int64_t kWindowNs = 50'000'000;
@@ -192,3 +194,5 @@ void RateMeter::Add(int64_t bytes, int64_t nowNs) {
     windowStartNs_ = nowNs;
     windowBytes_ = 0;
 }
+
+}  // namespace tavelo::engine

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
@@ -211,4 +211,4 @@ Refused AfterRefusedFirstRange(const ReplyHeader& reply, Asked& asked) {
     return Refused::kAskAgain;
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine
