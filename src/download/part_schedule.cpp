@@ -8,7 +8,6 @@ namespace tavelo::engine {
 namespace {
 
 constexpr int64_t kWindowNs = 50'000'000;
-constexpr int64_t kWindowBytes = int64_t{256} * 1024;
 constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
 // A cut into asked bytes only pays when the holder is this much slower: a
 // working connection's rate swings by a few times on a lossy path, and each
@@ -231,11 +230,10 @@ void RateMeter::Start(int64_t nowNs) {
 void RateMeter::Add(int64_t bytes, int64_t nowNs) {
     windowBytes_ += bytes;
     const int64_t span = nowNs - windowStartNs_;
-    // A fast connection may fill a window's worth of bytes well before 50 ms;
-    // a first estimate comes once a few segments are in, so that a part done
+    // A first estimate comes once a few segments are in, so that a part done
     // in one burst still leaves a rate.
     const bool first = rate_ <= 0 && windowBytes_ >= kFirstEstimateBytes;
-    if (span <= 0 || (span < kWindowNs && windowBytes_ < kWindowBytes && !first)) return;
+    if (span <= 0 || (span < kWindowNs && !first)) return;
     const double measured = static_cast<double>(windowBytes_) * 1e9 / static_cast<double>(span);
     rate_ = rate_ <= 0 ? measured : (rate_ + measured) / 2;
     windowStartNs_ = nowNs;

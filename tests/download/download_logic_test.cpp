@@ -353,6 +353,22 @@ std::vector<FilePart> HeldPair(int64_t position, int64_t askedEnd, double rate,
     return parts;
 }
 
+// A connection at 1 MB/s whose next 4 MB come in one go from its socket
+// buffer (a repaired loss, a thread that waited for a CPU) is not taken for
+// one at gigabytes a second, which would have every other connection raced.
+TEST(RateMeter, ABurstFromTheSocketBufferCountsOverItsWindow) {
+    RateMeter meter;
+    meter.Start(0);
+    int64_t now = 0;
+    for (int i = 0; i < 20; ++i) meter.Add(50'000, now += 50'000'000);
+    EXPECT_NEAR(meter.Rate(), 1e6, 1e5);
+    for (int i = 0; i < 200; ++i) meter.Add(20'000, now += 5'000);
+    meter.Add(50'000, now += 50'000'000);
+    EXPECT_LT(meter.Rate(), 100e6);
+    for (int i = 0; i < 20; ++i) meter.Add(50'000, now += 50'000'000);
+    EXPECT_NEAR(meter.Rate(), 1e6, 1e5);
+}
+
 TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     ScheduleView view;
     view.nowNs = 10'000'000'000;
