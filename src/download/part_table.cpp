@@ -118,8 +118,11 @@ std::optional<Range> PartTable::NextAhead(int part, int64_t at, int64_t replyEnd
                                           const AskRule& rule, int64_t smallestLead) {
     std::lock_guard lock(mutex_);
     FilePart& p = parts_[part];
+    // Under load a socket's round trip runs to two or three times the
+    // quickest one measured: the next reply must be on its way before this
+    // one ends.
     const int64_t lead =
-        std::max(smallestLead, static_cast<int64_t>(2 * p.rate * rule.roundTripSeconds));
+        std::max(smallestLead, static_cast<int64_t>(4 * p.rate * rule.roundTripSeconds));
     if (p.askedEnd >= p.end || replyEnd != p.askedEnd || replyEnd - at >= lead) return {};
     const Range next{p.askedEnd, AskEnd(p, rule)};
     p.askedEnd = next.to;
