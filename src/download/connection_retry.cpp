@@ -6,9 +6,7 @@
 
 #include "base/log.h"
 
-using namespace tavelo;
-
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
@@ -104,4 +102,4 @@ bool AfterSocketFailure(const RetryScope& scope, Connection& connection, Connect
     return AfterAttempt(scope, connection, retry, end, reason);
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -14,7 +14,7 @@
 #include "download/retry_gate.h"
 #include "download/retry_policy.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // A connection's attempts in a row.
 struct ConnectionRetry {
@@ -52,4 +52,4 @@ bool AfterAttempt(const RetryScope& scope, Connection& connection, ConnectionRet
 bool AfterSocketFailure(const RetryScope& scope, Connection& connection, ConnectionRetry& retry,
                         const Socket& socket, bool staleSocket);
 
-}  // namespace engine
+}  // namespace tavelo::engine

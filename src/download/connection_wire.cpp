@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace engine {
+namespace tavelo::engine {
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -150,4 +150,4 @@ Wire::ChunksEnd Wire::EndChunks(int timeoutMs, const std::atomic<bool>& stop) {
     }
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

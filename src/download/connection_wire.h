@@ -12,7 +12,7 @@
 #include "download/download_task.h"
 #include "download/socket.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,4 +108,4 @@ inline bool ViaProxy(const DownloadTask& task) {
     return !task.request.proxy.empty();
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

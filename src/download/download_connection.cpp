@@ -23,9 +23,7 @@
 #include "download/request_sending.h"
 #include "net/redirect_rules.h"
 
-using namespace tavelo;
-
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
@@ -660,15 +658,13 @@ Step Course::AfterBody(Body body) {
 
 }  // namespace
 
-}  // namespace engine
-
 // No exception leaves the thread: one inside the connection's work (an
 // allocation that failed, for one) ends the task as a failed download.
 void RunConnection(DownloadTask& task, Connection& connection) {
     bool ended = false;
     try {
-        task.PostConnection(engine::Event(engine::Kind::kStarted, connection));
-        engine::Course course(task, connection);
+        task.PostConnection(Event(Kind::kStarted, connection));
+        Course course(task, connection);
         ended = course.Run();
     } catch (...) {
         task.failure.FailWith(FailureReason::kInternalError);
@@ -676,8 +672,7 @@ void RunConnection(DownloadTask& task, Connection& connection) {
     task.retryGate.Leave(connection.number);
     const int64_t reached = task.parts.Leave(connection.part, &connection);
     try {
-        task.PostConnection(engine::Event(ended ? engine::Kind::kEnded : engine::Kind::kFailed,
-                                          connection, reached));
+        task.PostConnection(Event(ended ? Kind::kEnded : Kind::kFailed, connection, reached));
     } catch (...) {
         task.failure.FailWith(FailureReason::kInternalError);
     }
@@ -686,3 +681,5 @@ void RunConnection(DownloadTask& task, Connection& connection) {
     --task.active;
     if (task.active == 0 && task.pendingStarts == 0) task.RequestFinish();
 }
+
+}  // namespace tavelo::engine

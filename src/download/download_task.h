@@ -26,6 +26,8 @@
 #include "download/download_listener.h"
 #include "download/download_request.h"
 
+namespace tavelo::engine {
+
 struct DownloadTask;
 
 // What the Download object and its task share: the reference to the task.
@@ -119,3 +121,5 @@ void RunConnection(DownloadTask& task, Connection& connection);
 
 // Starts connections for free parts (task thread); the first one when wanted.
 void StartConnections(DownloadTask& task, int count, bool first);
+
+}  // namespace tavelo::engine

@@ -2,6 +2,8 @@
 
 #include "base/log.h"
 
+namespace tavelo::engine {
+
 bool FailureRecord::Set(FailureReason reason, int status) {
     if (reason != FailureReason::kStopped) Log("cannot go on: ", TaskFailure{reason, status});
     std::lock_guard lock(mutex_);
@@ -32,3 +34,5 @@ void FailureRecord::Log(const char* what, const TaskFailure& reason) noexcept {
         // Also on the way out of a failed allocation: the line is lost.
     }
 }
+
+}  // namespace tavelo::engine

@@ -8,6 +8,8 @@
 
 #include "download/failure_reason.h"
 
+namespace tavelo::engine {
+
 // Ends the task: the task thread is told to finish; never allocates.
 class TaskFinish {
   public:
@@ -48,3 +50,5 @@ class FailureRecord {
     TaskFailure reason_;
     std::atomic<bool> failed_{false};
 };
+
+}  // namespace tavelo::engine

@@ -4,7 +4,7 @@
 
 #include "download/auto_rename.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 bool PrepareFile(DownloadTask& task, int64_t total) {
     const std::string wanted = task.localPath;
@@ -41,4 +41,4 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
     return true;
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

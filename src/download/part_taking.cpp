@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 ServerMeasures MeasuresOf(const DownloadTask& task) {
     ServerMeasures server;
@@ -42,4 +42,4 @@ bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const W
     return true;
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -10,7 +10,7 @@
 #include "download/part_schedule.h"
 #include "download/part_table.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // What the task has measured of its server, read once for a decision.
 struct ServerMeasures {
@@ -32,4 +32,4 @@ AskRule AskRuleOf(const ServerMeasures& server);
 bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const Wire& wire,
               RateMeter& meter, const std::atomic<bool>& stop);
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -5,7 +5,7 @@
 #include "download/connection_wire.h"
 #include "download/http_request.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // kNetwork may be retried; the others but kStopped are final.
 enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
@@ -32,4 +32,4 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply);
 enum class Refused { kEmptyFile, kAskAgain, kFinal };
 Refused AfterRefusedFirstRange(const ReplyHeader& reply, Asked& asked);
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -8,9 +8,7 @@
 #include "net/location_resolve.h"
 #include "net/redirect_rules.h"
 
-using namespace tavelo;
-
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
@@ -107,4 +105,4 @@ bool FollowRedirect(const RequestSettings& settings, FailureRecord& failure, Tar
     return ApplyRedirect(settings.viaProxy, failure, target, reply.location);
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -11,7 +11,7 @@
 #include "download/part_table.h"
 #include "download/part_taking.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // The task's target, as the address was given.
 Target BaseTarget(const DownloadTask& task);
@@ -40,4 +40,4 @@ bool SendAheadIfDue(const RequestSettings& settings, const ServerMeasures& serve
 bool FollowRedirect(const RequestSettings& settings, FailureRecord& failure, Target& target,
                     const ReplyHeader& reply, int& redirects);
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavelo::engine {
+
 namespace {
 
 constexpr int64_t kUnmeasuredRoundTripNs = 1'000'000;
@@ -34,3 +36,5 @@ void ServerFindings::Busy() {
     limited_ = true;
     spacing_.Busy();
 }
+
+}  // namespace tavelo::engine

@@ -10,6 +10,8 @@
 
 #include "download/request_spacing.h"
 
+namespace tavelo::engine {
+
 class ServerFindings {
   public:
     // A reply header came tookNs after its request on an idle socket: the
@@ -45,3 +47,5 @@ class ServerFindings {
     std::atomic<bool> limited_{false};
     RequestSpacing spacing_;
 };
+
+}  // namespace tavelo::engine

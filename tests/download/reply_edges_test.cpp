@@ -15,6 +15,9 @@
 #include "download/download.h"
 #include "download/mapped_file.h"
 
+using namespace tavelo;
+using namespace tavelo::engine;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
