@@ -140,6 +140,15 @@ class Course {
     int64_t HeaderWaitNs() const {
         return timings_.HeaderWaitNs(ReceiveTimeoutNs(task_), task_.server.SlowestHeaderNs());
     }
+    // A reply's body follows its header: the holder's silence and its rate
+    // count from here. The wait for the header (the connect, the request, a
+    // server slow to begin) is no transfer time: a rate over it would have a
+    // server slow to answer taken for one slow to send, and raced.
+    void ReplyBegan() {
+        const int64_t now = NowNs();
+        meter_.Start(now);
+        task_.parts.HeaderCame(connection_.part, now, stallNs_ / 2);
+    }
     // The part's holder awaits a reply header: it may be silent as long as
     // its own server showed it needs before anybody races it.
     void AwaitingHeader() { task_.parts.AwaitHeader(connection_.part, HeaderWaitNs()); }
@@ -286,7 +295,7 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
     const int parts = task_.parts.Count();
     if (parts > 0) {
         connection_.part = 0;
-        task_.parts.HeaderCame(0, NowNs(), stallNs_ / 2);
+        ReplyBegan();
     }
     wire_.keptAlive = !reply.closes;
     if (!PrepareFile(task_, total)) return false;
@@ -435,7 +444,7 @@ Step Course::AwaitReply() {
     if (accepted != Accepted::kBody) return Step::kFailed;
     task_.server.Spacing().Served();
     task_.parts.Confirm(connection_.part);
-    task_.parts.HeaderCame(connection_.part, NowNs(), stallNs_ / 2);
+    ReplyBegan();
     return Step::kBody;
 }
 
