@@ -1,11 +1,11 @@
 # Wine test environment shared by the tests, the benchmarks and the run command.
 # Source it, then call: winenv_up [WIDTHxHEIGHT]   (default 1920x1080)
 #
-# Each screen size (and DPI, TAVELO_WINE_DPI) gets its own prefix, Xvfb display
-# and warm wineserver under $TAVELO_WINE_ROOT, so placement tests can choose
-# their screen. A warm machine repeats no slow step. winenv_down stops the
-# wineservers and displays;
-# winenv_alive lists those that run.
+# Each screen size (and DPI, TAVELO_WINE_DPI, and name, TAVELO_WINE_ENV) gets
+# its own prefix, Xvfb display and warm wineserver under $TAVELO_WINE_ROOT, so
+# placement tests can choose their screen and suites can run side by side. A
+# warm machine repeats no slow step. winenv_down stops the wineservers and
+# displays; winenv_alive lists those that run.
 
 TAVELO_REPO=${TAVELO_REPO:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 TAVELO_WINE_ROOT=${TAVELO_WINE_ROOT:-$TAVELO_REPO/build/wine}
@@ -137,8 +137,10 @@ winenv_own_namespace_server() {
 winenv_up() {
     local size=${1:-1920x1080}
     local dir="$TAVELO_WINE_ROOT/$size"
-    # TAVELO_WINE_DPI=144 gives an environment of that screen DPI of its own.
+    # TAVELO_WINE_DPI=144 gives an environment of that screen DPI of its own;
+    # TAVELO_WINE_ENV=NAME one of that name, for suites that run side by side.
     [ -n "${TAVELO_WINE_DPI:-}" ] && dir="$dir-${TAVELO_WINE_DPI}dpi"
+    [ -n "${TAVELO_WINE_ENV:-}" ] && dir="$dir-$TAVELO_WINE_ENV"
     mkdir -p "$dir"
     winenv_locale
     export WINEARCH=win32 WINEPREFIX="$dir/prefix" WINEDEBUG=${WINEDEBUG:--all}
