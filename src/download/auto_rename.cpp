@@ -1,5 +1,7 @@
 #include "download/auto_rename.h"
 
+namespace tavelo::engine {
+
 namespace {
 
 bool IsDigit(char c) {
@@ -62,3 +64,5 @@ std::optional<std::string> FreeName(std::string_view path,
     }
     return std::nullopt;
 }
+
+}  // namespace tavelo::engine

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavelo::engine {
+
 constexpr std::size_t kLocalPathBuffer = 260;  // at most 259 bytes of path
 
 // One step of the rule; nothing when the number would reach 100 or the path
@@ -16,3 +18,5 @@ std::optional<std::string> RenamedOnce(std::string_view path);
 // Steps until exists() says no, at most 99 times; nothing when no free name.
 std::optional<std::string> FreeName(std::string_view path,
                                     const std::function<bool(const std::string&)>& exists);
+
+}  // namespace tavelo::engine

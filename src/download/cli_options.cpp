@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace tavelo {
+
 namespace {
 
 struct Option {
@@ -169,3 +171,5 @@ std::string UsageText() {
         "SIGTERM (the file is deleted).\n";
     return text;
 }
+
+}  // namespace tavelo

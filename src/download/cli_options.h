@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tavelo {
+
 struct CliOptions {
     std::string address;
     std::string localPath;
@@ -30,3 +32,5 @@ CliParse ParseCommandLine(const std::vector<std::string>& args);
 
 // The usage: each option with its default and meaning.
 std::string UsageText();
+
+}  // namespace tavelo

@@ -6,9 +6,7 @@
 
 #include "base/log.h"
 
-using namespace tavelo;
-
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
@@ -34,9 +32,13 @@ bool IsBusy(int status) {
     return status == 429 || (status >= 500 && status <= 599);
 }
 
-void FailFileChanged(DownloadTask& task) {
-    task.Log("the file changed on the server during the download");
-    task.FailWith(FailureReason::kFileChanged);
+RetryScope RetryScopeOf(DownloadTask& task) {
+    return RetryScope{task.retryGate, task.failure, task.parts, task.stop};
+}
+
+void FailFileChanged(FailureRecord& failure) {
+    Log("download", "the file changed on the server during the download");
+    failure.FailWith(FailureReason::kFileChanged);
 }
 
 std::optional<int64_t> RetryAfterMs(const ReplyHeader& reply, int64_t nowSeconds) {
@@ -46,11 +48,11 @@ std::optional<int64_t> RetryAfterMs(const ReplyHeader& reply, int64_t nowSeconds
     return std::max<int64_t>(0, *reply.retryAt - now) * 1000;
 }
 
-bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& retry,
+bool AfterAttempt(const RetryScope& scope, Connection& connection, ConnectionRetry& retry,
                   const AttemptEnd& end, const TaskFailure& reason) {
-    if (task.stop) return false;
+    if (scope.stop) return false;
     const RetryDecision decision = retry.policy.After(end);
-    RetryGate& gate = task.retryGate;
+    RetryGate& gate = scope.gate;
     if (end.gained) {
         gate.Leave(connection.number);
         return true;
@@ -62,21 +64,21 @@ bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& r
         // Nothing came on any connection during these tries: the task gives
         // up. Otherwise only this connection drops out.
         if (!gate.GainedSince(retry.streakStartNs)) gate.GiveUp();
-        task.LogFailure("giving up after the last try: ", reason);
-        return task.SetFailure(reason.reason, reason.status);
+        FailureRecord::Log("giving up after the last try: ", reason);
+        return scope.failure.Set(reason.reason, reason.status);
     }
     if (gate.Probe(connection.number)) {
         LogWait(retry, decision.waitMs, reason);
-        return SleepUnlessStopped(task.stop,
+        return SleepUnlessStopped(scope.stop,
                                   Clock::now() + std::chrono::milliseconds(decision.waitMs));
     }
     // Another connection asks again already: this one gives its part back
     // and stands by until bytes come again, or it is the one to ask.
-    task.parts.GiveBack(connection.part);
-    task.Log("standing by while another connection asks again");
+    scope.parts.GiveBack(connection.part);
+    Log("download", "standing by while another connection asks again");
     const int64_t since = NowNs();
     for (;;) {
-        if (!SleepUnlessStopped(task.stop,
+        if (!SleepUnlessStopped(scope.stop,
                                 Clock::now() + std::chrono::milliseconds(decision.waitMs)))
             return false;
         if (gate.GivenUp()) return false;
@@ -84,20 +86,20 @@ bool AfterAttempt(DownloadTask& task, Connection& connection, ConnectionRetry& r
     }
 }
 
-bool AfterSocketFailure(DownloadTask& task, Connection& connection, ConnectionRetry& retry,
+bool AfterSocketFailure(const RetryScope& scope, Connection& connection, ConnectionRetry& retry,
                         const Socket& socket, bool staleSocket) {
     const SocketFailure failure = socket.Failure();
-    if (failure == SocketFailure::kStopped || task.stop) return false;
+    if (failure == SocketFailure::kStopped || scope.stop) return false;
     const TaskFailure reason{ReasonOf(failure)};
     // Before the first reply a name that does not resolve is a wrong name,
     // and the lookup has retried a temporary failure already.
     if (!retry.answered &&
         (failure == SocketFailure::kNameNotFound || failure == SocketFailure::kNameLookupFailed ||
          failure == SocketFailure::kNoAddress))
-        return task.SetFailure(reason.reason);
+        return scope.failure.Set(reason.reason);
     AttemptEnd end;
     end.staleSocket = staleSocket;
-    return AfterAttempt(task, connection, retry, end, reason);
+    return AfterAttempt(scope, connection, retry, end, reason);
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavelo::engine {
+
 void ConnectionTimings::HeaderCame(int64_t tookNs) {
     if (tookNs <= 0) return;
     roundTripNs_ = roundTripNs_ == 0 ? tookNs : std::min(roundTripNs_, tookNs);
@@ -18,3 +20,5 @@ int64_t ConnectionTimings::BodySilenceNs(int64_t receiveTimeoutNs) const {
     const int64_t silence = std::max(kBodySilenceFloorNs, 8 * roundTripNs_);
     return std::min(silence, receiveTimeoutNs);
 }
+
+}  // namespace tavelo::engine

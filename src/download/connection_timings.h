@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace tavelo::engine {
+
 // No server that works is given less for its reply header: a cache miss or
 // a busy back end takes a second or two.
 constexpr int64_t kHeaderWaitFloorNs = 2'000'000'000;
@@ -31,3 +33,5 @@ class ConnectionTimings {
     int64_t roundTripNs_ = 0;  // the shortest, 0 before any
     int64_t slowestHeaderNs_ = 0;
 };
+
+}  // namespace tavelo::engine

@@ -6,13 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace engine {
-
-namespace {
-
-constexpr int64_t kSmallestStallNs = 1'000'000'000;
-
-}  // namespace
+namespace tavelo::engine {
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -156,14 +150,4 @@ Wire::ChunksEnd Wire::EndChunks(int timeoutMs, const std::atomic<bool>& stop) {
     }
 }
 
-int64_t RoundTripNs(const DownloadTask& task) {
-    const int64_t rtt = task.roundTripNs;
-    return rtt > 0 ? rtt : 1'000'000;
-}
-
-int64_t StallNs(const DownloadTask& task) {
-    const int64_t limit = static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
-    return std::min(limit, std::max(kSmallestStallNs, 8 * RoundTripNs(task)));
-}
-
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -1,6 +1,5 @@
-// What a connection's parts share: the clock, where its requests go, the
-// socket with the requests sent on it and the reply being read, and the
-// timings taken from the task.
+// What a connection's parts share: the clock, where its requests go, and the
+// socket with the requests sent on it and the reply being read.
 #pragma once
 
 #include <atomic>
@@ -13,7 +12,7 @@
 #include "download/download_task.h"
 #include "download/socket.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 using Clock = std::chrono::steady_clock;
 
@@ -104,13 +103,9 @@ struct Wire {
     Connection& connection_;
 };
 
-// The shortest round trip measured so far, 1 ms before the first.
-int64_t RoundTripNs(const DownloadTask& task);
-// Silence in a reply longer than this: the reply is asked for again.
-int64_t StallNs(const DownloadTask& task);
 // Requests go to a proxy, with the whole address.
 inline bool ViaProxy(const DownloadTask& task) {
     return !task.request.proxy.empty();
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -10,7 +10,11 @@
 #include "download/download_request.h"
 #include "download/failure_reason.h"
 
+namespace tavelo {
+
+namespace engine {
 struct DownloadSlot;
+}  // namespace engine
 
 class Download {
   public:
@@ -37,5 +41,7 @@ class Download {
     bool HoldsTask() const;
 
   private:
-    std::shared_ptr<DownloadSlot> slot_;
+    std::shared_ptr<engine::DownloadSlot> slot_;
 };
+
+}  // namespace tavelo

@@ -29,7 +29,7 @@
 #include "download/mapped_file.h"
 #include "download/progress_line.h"
 
-using namespace tavelo;
+namespace tavelo {
 
 namespace {
 
@@ -129,7 +129,7 @@ void StopOnSignal(Download* download, EndListener* end, sigset_t signals) {
         }
         std::unique_lock lock(end->mutex);
         if (!end->signal.wait_for(lock, kStopLimit, [end] { return end->ended; })) {
-            if (!end->savedAs.empty()) RemoveLocalFile(end->savedAs);
+            if (!end->savedAs.empty()) engine::RemoveLocalFile(end->savedAs);
             progressOutput.Erase();
             std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n", signal);
             std::fflush(stderr);
@@ -147,11 +147,10 @@ const char* RefusalText(const std::string& address, const std::string& localPath
     if (parts && !parts->userInfo.empty())
         return "an address with user information (user:password@host) is refused; credentials "
                "are never sent";
-    if (localPath.size() >= kLocalPathBuffer) return "the local path is longer than 259 bytes";
+    if (localPath.size() >= engine::kLocalPathBuffer)
+        return "the local path is longer than 259 bytes";
     return "unsupported address (the engine fetches http://host/path)";
 }
-
-}  // namespace
 
 // Redraws the progress line until the task has ended; the caller holds
 // end's lock.
@@ -176,19 +175,7 @@ void ShowProgressUntilEnded(const Download& download, EndListener& end,
     progressOutput.Erase();
 }
 
-int main(int argc, char** argv) {
-    const CliParse parse = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parse.ok) {
-        std::fprintf(stderr, "tavelo-download: %s\n", parse.error.c_str());
-        return 2;
-    }
-    const CliOptions& options = parse.options;
-    if (options.help) {
-        std::fputs(UsageText().c_str(), stdout);
-        return 0;
-    }
-    LogToStandardError(options.verbose);
-    const bool showProgress = !options.quiet && !options.verbose && isatty(STDERR_FILENO) == 1;
+DownloadRequest RequestOf(const CliOptions& options) {
     DownloadRequest request;
     request.address = options.address;
     request.localPath = options.localPath;
@@ -196,15 +183,53 @@ int main(int argc, char** argv) {
     request.speedLimit = options.limit;
     request.maxTries = static_cast<int>(options.tries);
     request.retryWaitMs = static_cast<int>(options.retryWaitS * 1000);
+    return request;
+}
 
-    // Blocked before any thread starts, so only the waiting thread takes them.
+// Blocked before any thread starts, so that only the waiting thread takes
+// them; the set it waits for.
+sigset_t BlockStopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, kTaskEndedSignal);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
 
+// Waits until the task has ended, drawing the progress line if asked.
+void AwaitEnd(const Download& download, EndListener& end, bool showProgress) {
+    std::unique_lock lock(end.mutex);
+    if (showProgress) {
+        ShowProgressUntilEnded(download, end, lock);
+    } else {
+        end.signal.wait(lock, [&end] { return end.ended; });
+    }
+}
+
+// The line that says how the task ended, and the exit code.
+int Report(EndListener& end) {
+    std::lock_guard lock(end.mutex);
+    if (end.stoppedBy != 0) {
+        std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n",
+                     end.stoppedBy);
+        return 128 + end.stoppedBy;
+    }
+    if (!end.succeeded) {
+        std::fprintf(stderr, "tavelo-download: failed: %s\n", FailureText(end.failure).c_str());
+        return 1;
+    }
+    std::printf("%s: %lld bytes\n", end.savedAs.c_str(), static_cast<long long>(end.bytes));
+    return 0;
+}
+
+// Fetches the file the options name; the exit code.
+int Fetch(const CliOptions& options) {
+    LogToStandardError(options.verbose);
+    const bool showProgress = !options.quiet && !options.verbose && isatty(STDERR_FILENO) == 1;
+    const DownloadRequest request = RequestOf(options);
+    const sigset_t signals = BlockStopSignals();
     const auto end = std::make_shared<EndListener>();
     end->countConnections = showProgress;
     Download download;
@@ -214,27 +239,27 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::thread watcher(StopOnSignal, &download, end.get(), signals);
-    {
-        std::unique_lock lock(end->mutex);
-        if (showProgress) {
-            ShowProgressUntilEnded(download, *end, lock);
-        } else {
-            end->signal.wait(lock, [&end] { return end->ended; });
-        }
-    }
+    AwaitEnd(download, *end, showProgress);
     // The watcher sees that the task has ended and returns.
     pthread_kill(watcher.native_handle(), kTaskEndedSignal);
     watcher.join();
-    std::lock_guard lock(end->mutex);
-    if (end->stoppedBy != 0) {
-        std::fprintf(stderr, "tavelo-download: stopped by signal %d; no file kept\n",
-                     end->stoppedBy);
-        return 128 + end->stoppedBy;
+    return Report(*end);
+}
+
+}  // namespace
+
+}  // namespace tavelo
+
+int main(int argc, char** argv) {
+    const tavelo::CliParse parse =
+        tavelo::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parse.ok) {
+        std::fprintf(stderr, "tavelo-download: %s\n", parse.error.c_str());
+        return 2;
     }
-    if (!end->succeeded) {
-        std::fprintf(stderr, "tavelo-download: failed: %s\n", FailureText(end->failure).c_str());
-        return 1;
+    if (parse.options.help) {
+        std::fputs(tavelo::UsageText().c_str(), stdout);
+        return 0;
     }
-    std::printf("%s: %lld bytes\n", end->savedAs.c_str(), static_cast<long long>(end->bytes));
-    return 0;
+    return tavelo::Fetch(parse.options);
 }

@@ -23,9 +23,7 @@
 #include "download/request_sending.h"
 #include "net/redirect_rules.h"
 
-using namespace tavelo;
-
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
@@ -109,10 +107,10 @@ class Course {
     bool AfterBrokenBody(const AttemptEnd& end);
 
     bool Retry(const AttemptEnd& end, const TaskFailure& reason) {
-        return AfterAttempt(task_, connection_, retry_, end, reason);
+        return AfterAttempt(RetryScopeOf(task_), connection_, retry_, end, reason);
     }
     bool RetrySocket(bool stale) {
-        return AfterSocketFailure(task_, connection_, retry_, wire_.socket, stale);
+        return AfterSocketFailure(RetryScopeOf(task_), connection_, retry_, wire_.socket, stale);
     }
     // After a failed attempt the next one starts from the address as given,
     // not from where a redirect led.
@@ -136,13 +134,20 @@ class Course {
     // A reply header came this long after its request on an idle socket.
     void Timed(int64_t tookNs) {
         timings_.HeaderCame(tookNs);
-        int64_t slowest = task_.slowestHeaderNs;
-        while (tookNs > slowest && !task_.slowestHeaderNs.compare_exchange_weak(slowest, tookNs)) {
-        }
+        task_.server.HeaderTook(tookNs);
         stallNs_ = std::max(stallNs_, timings_.BodySilenceNs(ReceiveTimeoutNs(task_)));
     }
     int64_t HeaderWaitNs() const {
-        return timings_.HeaderWaitNs(ReceiveTimeoutNs(task_), task_.slowestHeaderNs);
+        return timings_.HeaderWaitNs(ReceiveTimeoutNs(task_), task_.server.SlowestHeaderNs());
+    }
+    // A reply's body follows its header: the holder's silence and its rate
+    // count from here. The wait for the header (the connect, the request, a
+    // server slow to begin) is no transfer time: a rate over it would have a
+    // server slow to answer taken for one slow to send, and raced.
+    void ReplyBegan() {
+        const int64_t now = NowNs();
+        meter_.Start(now);
+        task_.parts.HeaderCame(connection_.part, now, stallNs_ / 2);
     }
     // The part's holder awaits a reply header: it may be silent as long as
     // its own server showed it needs before anybody races it.
@@ -157,16 +162,17 @@ class Course {
         end.retryAfterMs = RetryAfterMs(reply, static_cast<int64_t>(std::time(nullptr)));
         const int64_t pauseNs = int64_t{task_.request.retryWaitMs} * 1'000'000;
         if (task_.retryGate.GainedSince(NowNs() - pauseNs)) {
-            end.spacingMs =
-                std::chrono::duration_cast<std::chrono::milliseconds>(task_.spacing.Interval())
-                    .count();
+            end.spacingMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                task_.server.Spacing().Interval())
+                                .count();
         }
         return end;
     }
     // Once the server has said it is busy, requests keep the task's
     // spacing; the part's silence counts from the request, not the wait.
     bool AwaitTurn() {
-        if (!SleepUnlessStopped(task_.stop, task_.spacing.Next(Clock::now()))) return false;
+        if (!SleepUnlessStopped(task_.stop, task_.server.Spacing().Next(Clock::now())))
+            return false;
         if (connection_.part >= 0) task_.parts.Touch(connection_.part, NowNs());
         return true;
     }
@@ -191,7 +197,7 @@ void Course::Flush(BodyBuffer& buffer) {
     if (!task_.file.Reserve(buffer.start, buffer.used)) {
         // A full disk: a file error, which ends the task as a failure.
         task_.Log("no room on the disk for the file");
-        task_.FailWith(FailureReason::kDiskFull);
+        task_.failure.FailWith(FailureReason::kDiskFull);
         buffer.used = 0;
         return;
     }
@@ -226,15 +232,16 @@ bool Course::OpenFirst() {
             if (!RetrySocket(false)) return false;
             continue;
         }
-        if (opened != Opened::kOk) return FailOpened(task_, opened);
+        if (opened != Opened::kOk) return FailOpened(task_.failure, opened);
         if (kDownloadRedirects.Follows(reply.status)) {
-            if (!FollowRedirect(task_, target_, reply, redirects_)) return false;
+            if (!FollowRedirect(RequestSettingsOf(task_), task_.failure, target_, reply,
+                                redirects_))
+                return false;
             continue;
         }
         if (IsBusy(reply.status)) {
             wire_.Close();
-            task_.requestsLimited = true;
-            task_.spacing.Busy();
+            task_.server.Busy();
             if (!Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status})) return false;
             BackToBase();
             continue;
@@ -258,22 +265,22 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
         return true;  // no part: the file is complete
     }
     if (reply.status != 200 && reply.status != 206)
-        return task_.SetFailure(FailureReason::kStatus, reply.status);
+        return task_.failure.Set(FailureReason::kStatus, reply.status);
     if (reply.status == 200) {
-        if (!reply.contentLength) return task_.SetFailure(FailureReason::kNoLength);
+        if (!reply.contentLength) return task_.failure.Set(FailureReason::kNoLength);
         total = *reply.contentLength;
     } else {
         // A range to a request without one: the size is the range's total.
         if (!RangeReplyFits(reply, 0, 0)) {
             task_.Log("a 206 without a usable Content-Range");
-            return task_.SetFailure(FailureReason::kBadRange);
+            return task_.failure.Set(FailureReason::kBadRange);
         }
         total = *reply.rangeTotal;
     }
-    if (total > INT32_MAX) return task_.SetFailure(FailureReason::kFileTooLarge);
+    if (total > INT32_MAX) return task_.failure.Set(FailureReason::kFileTooLarge);
     retry_.answered = true;
     task_.total = total;
-    if (reply.closes) task_.serverCloses = true;
+    if (reply.closes) task_.server.Closes();
     if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
     const bool refusesRanges = task_.parts.RangesRefused();
     task_.parts.Plan(
@@ -287,7 +294,7 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
     const int parts = task_.parts.Count();
     if (parts > 0) {
         connection_.part = 0;
-        task_.parts.HeaderCame(0, NowNs(), stallNs_ / 2);
+        ReplyBegan();
     }
     wire_.keptAlive = !reply.closes;
     if (!PrepareFile(task_, total)) return false;
@@ -329,8 +336,8 @@ Step Course::NextRequest() {
     }
     if (!wire_.asked.empty()) return Step::kBody;  // sent ahead, or again after a redirect
     const bool plain = task_.parts.RangesOut();
-    const Range range = task_.parts.NextRequest(connection_.part, plain,
-                                                AskRuleOf(MeasuresOf(task_)), task_.serverCloses);
+    const Range range = task_.parts.NextRequest(
+        connection_.part, plain, AskRuleOf(MeasuresOf(task_)), task_.server.ClosesConnections());
     const Asked asked = plain ? Asked{} : Asked{range.from, range.to};
     if (!AwaitTurn()) return Step::kFailed;
     const bool reuse = wire_.socket.IsOpen() && wire_.keptAlive;
@@ -353,7 +360,7 @@ Step Course::AfterNoReply(Opened opened, bool reused, bool ahead) {
     if (ahead && opened == Opened::kNetwork &&
         wire_.socket.Failure() == SocketFailure::kReceiveTimedOut) {
         task_.Log("a request sent ahead went unanswered: no more sending ahead");
-        task_.noPipelining = true;
+        task_.server.RefusesPipelining();
     }
     wire_.Close();
     if (reused && !freshFailed_) {
@@ -366,7 +373,7 @@ Step Course::AfterNoReply(Opened opened, bool reused, bool ahead) {
         return Continue(Retry(end, {FailureReason::kConnectionClosed}));
     }
     if (opened != Opened::kNetwork) {
-        FailOpened(task_, opened);
+        FailOpened(task_.failure, opened);
         return Step::kFailed;
     }
     BackToBase();
@@ -375,7 +382,8 @@ Step Course::AfterNoReply(Opened opened, bool reused, bool ahead) {
 
 // A redirect: the same request, on a new socket, to where it leads.
 Step Course::Redirected(const ReplyHeader& reply) {
-    if (!FollowRedirect(task_, target_, reply, redirects_)) return Step::kFailed;
+    if (!FollowRedirect(RequestSettingsOf(task_), task_.failure, target_, reply, redirects_))
+        return Step::kFailed;
     const Asked again = wire_.asked.front();
     wire_.Close();
     wire_.redirected = true;
@@ -416,27 +424,26 @@ Step Course::AwaitReply() {
         // The server limits what it answers: the part goes back for the
         // others, and later requests ask for more at once.
         wire_.Close();
-        task_.requestsLimited = true;
-        task_.spacing.Busy();
+        task_.server.Busy();
         task_.parts.GiveBack(connection_.part);
         BackToBase();
         task_.Log("status " + std::to_string(reply.status) + ": the part goes back");
         return Continue(Retry(BusyEnd(reply), {FailureReason::kStatus, reply.status}));
     }
     if (reply.status != 200 && reply.status != 206) {
-        task_.SetFailure(FailureReason::kStatus, reply.status);
+        task_.failure.Set(FailureReason::kStatus, reply.status);
         return Step::kFailed;
     }
-    if (reply.closes && reply.status == 206) task_.serverCloses = true;
+    if (reply.closes && reply.status == 206) task_.server.Closes();
     const Accepted accepted = AcceptBody(task_, wire_, reply);
     if (accepted == Accepted::kAskAgain) {
         wire_.Close();
         return Step::kAgain;
     }
     if (accepted != Accepted::kBody) return Step::kFailed;
-    task_.spacing.Served();
+    task_.server.Spacing().Served();
     task_.parts.Confirm(connection_.part);
-    task_.parts.HeaderCame(connection_.part, NowNs(), stallNs_ / 2);
+    ReplyBegan();
     return Step::kBody;
 }
 
@@ -527,7 +534,8 @@ Body Course::ReceiveBody() {
             Flush(buffer);
             return Body::kCut;
         }
-        if (!wire_.stream && !SendAheadIfDue(task_, connection_, wire_, target_)) {
+        if (!wire_.stream && !SendAheadIfDue(RequestSettingsOf(task_), MeasuresOf(task_),
+                                             task_.parts, connection_.part, wire_, target_)) {
             Flush(buffer);
             return Body::kNetwork;
         }
@@ -650,29 +658,28 @@ Step Course::AfterBody(Body body) {
 
 }  // namespace
 
-}  // namespace engine
-
 // No exception leaves the thread: one inside the connection's work (an
 // allocation that failed, for one) ends the task as a failed download.
 void RunConnection(DownloadTask& task, Connection& connection) {
     bool ended = false;
     try {
-        task.PostConnection(engine::Event(engine::Kind::kStarted, connection));
-        engine::Course course(task, connection);
+        task.PostConnection(Event(Kind::kStarted, connection));
+        Course course(task, connection);
         ended = course.Run();
     } catch (...) {
-        task.FailWith(FailureReason::kInternalError);
+        task.failure.FailWith(FailureReason::kInternalError);
     }
     task.retryGate.Leave(connection.number);
     const int64_t reached = task.parts.Leave(connection.part, &connection);
     try {
-        task.PostConnection(engine::Event(ended ? engine::Kind::kEnded : engine::Kind::kFailed,
-                                          connection, reached));
+        task.PostConnection(Event(ended ? Kind::kEnded : Kind::kFailed, connection, reached));
     } catch (...) {
-        task.FailWith(FailureReason::kInternalError);
+        task.failure.FailWith(FailureReason::kInternalError);
     }
     if (task.fileCreated && task.parts.AllComplete()) task.RequestFinish();
     std::lock_guard lock(task.connectionsMutex);
     --task.active;
     if (task.active == 0 && task.pendingStarts == 0) task.RequestFinish();
 }
+
+}  // namespace tavelo::engine

@@ -10,6 +10,8 @@
 
 #include "download/failure_reason.h"
 
+namespace tavelo {
+
 struct TaskEnd {
     bool succeeded = false;  // every part arrived to its end
     // The total size, or the bytes written for a task stopped by Release.
@@ -74,3 +76,5 @@ class DownloadListener {
     DownloadListener(const DownloadListener&) = default;
     DownloadListener& operator=(const DownloadListener&) = default;
 };
+
+}  // namespace tavelo

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavelo {
+
 // A connection gives up after this many attempts in a row that bring no byte
 // of the file: the first and 999 more.
 constexpr int kDefaultTries = 1000;
@@ -27,3 +29,5 @@ struct DownloadRequest {
     int maxTries = kDefaultTries;
     int retryWaitMs = kDefaultRetryWaitMs;
 };
+
+}  // namespace tavelo

@@ -16,14 +16,17 @@
 
 #include "net/address.h"
 #include "download/failure_reason.h"
+#include "download/failure_record.h"
 #include "download/file_version.h"
 #include "download/mapped_file.h"
 #include "download/pacing.h"
-#include "download/request_spacing.h"
 #include "download/retry_gate.h"
+#include "download/server_findings.h"
 #include "download/part_table.h"
 #include "download/download_listener.h"
 #include "download/download_request.h"
+
+namespace tavelo::engine {
 
 struct DownloadTask;
 
@@ -47,7 +50,7 @@ struct Connection {
     int part = -1;  // index into the parts, -1 when none
 };
 
-struct DownloadTask {
+struct DownloadTask final : TaskFinish {
     DownloadRequest request;                     // the caller's, with the fragment cut
     std::shared_ptr<DownloadListener> listener;  // may be null
     tavelo::Address address;
@@ -90,26 +93,12 @@ struct DownloadTask {
 
     std::atomic<bool> stop{false};
     std::atomic<bool> stopping{false};
-    std::atomic<bool> failed{false};           // an exception ended a thread's work
     std::atomic<bool> finishRequested{false};  // written under queueMutex
     std::atomic<bool> succeeded{false};
-    // The shortest time from a request to its reply header (ns), 0 unknown.
-    std::atomic<int64_t> roundTripNs{0};
-    // The slowest time from a request to its reply header on any connection
-    // (ns): a connection that has timed none of its own waits as long.
-    std::atomic<int64_t> slowestHeaderNs{0};
-    std::atomic<bool> serverCloses{false};  // some reply ended its connection
-    std::atomic<bool> noPipelining{false};  // a request sent ahead went unanswered
-    // A busy status came (429, 5xx): the server limits requests, so each
-    // request asks for its part's whole rest.
-    std::atomic<bool> requestsLimited{false};
-    RequestSpacing spacing;
+    ServerFindings server;
     RetryGate retryGate;
     std::shared_ptr<DownloadSlot> slot;
-
-    // Why the task failed: the first failure decided is kept.
-    std::mutex failureMutex;
-    TaskFailure failure;
+    FailureRecord failure{stop, *this};
 
     void Post(const TaskMessage& message);
     // Queued for the listener, if it wants connection events.
@@ -119,20 +108,8 @@ struct DownloadTask {
     // A line of the program's log, area "download". Never a password or a
     // body: addresses go through AddressForLog.
     void Log(std::string_view line) const;
-    // what and the reason's text; never throws (it runs in failure paths).
-    void LogFailure(const char* what, const TaskFailure& reason) const noexcept;
     // Tells the task thread to end the task; never allocates.
-    void RequestFinish();
-    // The task cannot succeed any more: every connection stops, and the task
-    // ends as a failed download.
-    void Fail();
-    // Records why the task cannot go on, unless a reason is already recorded;
-    // returns false, for the connection's "return SetFailure(...)".
-    bool SetFailure(FailureReason reason, int status = 0);
-    // Fail() for this reason. It replaces a reason a connection recorded
-    // before while others went on (they might still have made up for it),
-    // but not that of an earlier end of the task.
-    void FailWith(FailureReason reason, int status = 0);
+    void RequestFinish() override;
 };
 
 // The task thread: runs the queue until the finish message, then reports
@@ -144,3 +121,5 @@ void RunConnection(DownloadTask& task, Connection& connection);
 
 // Starts connections for free parts (task thread); the first one when wanted.
 void StartConnections(DownloadTask& task, int count, bool first);
+
+}  // namespace tavelo::engine

@@ -2,6 +2,10 @@
 
 #include "download/socket.h"
 
+namespace tavelo {
+
+namespace engine {
+
 FailureReason ReasonOf(SocketFailure failure) {
     switch (failure) {
         case SocketFailure::kNone:
@@ -31,6 +35,8 @@ FailureReason ReasonOf(SocketFailure failure) {
     }
     return FailureReason::kNetworkError;
 }
+
+}  // namespace engine
 
 std::string FailureText(const TaskFailure& failure) {
     switch (failure.reason) {
@@ -93,3 +99,5 @@ std::string FailureText(const TaskFailure& failure) {
     }
     return "unknown reason";
 }
+
+}  // namespace tavelo

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tavelo {
+
 enum class FailureReason : int32_t {
     kNone = 0,
     kStopped,             // Release (or a signal) stopped the task
@@ -41,10 +43,16 @@ struct TaskFailure {
     int status = 0;  // the server's status code with kStatus
 };
 
+namespace engine {
+
 enum class SocketFailure : int;  // socket.h
 // The reason a connection gives up for after its socket failed so.
 FailureReason ReasonOf(SocketFailure failure);
 
+}  // namespace engine
+
 // A short text for the reason, in the words a user reads: "status 503 from
 // the server", "name not resolved".
 std::string FailureText(const TaskFailure& failure);
+
+}  // namespace tavelo

@@ -4,7 +4,7 @@
 
 #include "download/auto_rename.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 bool PrepareFile(DownloadTask& task, int64_t total) {
     const std::string wanted = task.localPath;
@@ -17,28 +17,28 @@ bool PrepareFile(DownloadTask& task, int64_t total) {
             auto free = FreeName(wanted, LocalFileExists);
             if (!free) {
                 task.Log("no free file name");
-                return task.SetFailure(FailureReason::kNoFreeName);
+                return task.failure.Set(FailureReason::kNoFreeName);
             }
             task.localPath = std::move(*free);
         } else if (answer == FileExistsAnswer::kUsePath) {
             // The same bound as for the path the task was given.
             if (path.size() >= kLocalPathBuffer) {
                 task.Log("the rewritten path is longer than 259 bytes");
-                return task.SetFailure(FailureReason::kCannotCreateFile);
+                return task.failure.Set(FailureReason::kCannotCreateFile);
             }
             task.localPath = std::move(path);
         } else {
-            return task.SetFailure(FailureReason::kFileExists);
+            return task.failure.Set(FailureReason::kFileExists);
         }
     }
     if (!task.file.Create(task.localPath, total)) {
         task.Log("cannot create " + task.localPath);
-        return task.SetFailure(task.file.LastCreateFailedForRoom()
-                                   ? FailureReason::kDiskFull
-                                   : FailureReason::kCannotCreateFile);
+        return task.failure.Set(task.file.LastCreateFailedForRoom()
+                                    ? FailureReason::kDiskFull
+                                    : FailureReason::kCannotCreateFile);
     }
     task.fileCreated = true;
     return true;
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -5,9 +5,9 @@
 
 #include "download/download_task.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // Settles the local path (kFileExists, renaming) and creates the mapped file.
 bool PrepareFile(DownloadTask& task, int64_t total);
 
-}  // namespace engine
+}  // namespace tavelo::engine

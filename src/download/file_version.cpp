@@ -4,7 +4,7 @@
 
 #include "net/address.h"
 
-using namespace tavelo;
+namespace tavelo::engine {
 
 bool SameVersion(const FileVersion& first, const FileVersion& reply) {
     if (!first.etag.empty() && !reply.etag.empty()) return first.etag == reply.etag;
@@ -43,3 +43,5 @@ std::string HostVersions::IfRange(const std::string& host) const {
     }
     return {};
 }
+
+}  // namespace tavelo::engine

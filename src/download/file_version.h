@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace tavelo::engine {
+
 struct FileVersion {
     std::string etag;
     std::string lastModified;
@@ -42,3 +44,5 @@ class HostVersions {
     mutable std::mutex mutex_;
     std::vector<std::pair<std::string, FileVersion>> hosts_;
 };
+
+}  // namespace tavelo::engine

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+namespace tavelo::engine {
+
 namespace {
 
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -102,3 +104,5 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
     }
     return std::nullopt;
 }
+
+}  // namespace tavelo::engine

@@ -6,4 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace tavelo::engine {
+
 std::optional<int64_t> ParseHttpDate(std::string_view text);
+
+}  // namespace tavelo::engine

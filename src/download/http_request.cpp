@@ -7,6 +7,8 @@
 
 #include "download/http_date.h"
 
+namespace tavelo::engine {
+
 namespace {
 
 constexpr std::string_view kUserAgent = "Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)";
@@ -206,3 +208,5 @@ std::optional<int64_t> ParseChunkSize(std::string_view line) {
     if (!rest.empty() && rest.front() != ';') return std::nullopt;
     return size;
 }
+
+}  // namespace tavelo::engine

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace tavelo::engine {
+
 // A signed link in a Location easily runs to several KiB.
 constexpr std::size_t kReplyHeaderLimit = 65536;
 
@@ -77,3 +79,5 @@ std::optional<ReplyHeader> ParseReplyHeader(std::string_view header);
 // then optional blanks and ";extensions". Nothing when malformed or beyond
 // 15 hex digits.
 std::optional<int64_t> ParseChunkSize(std::string_view line);
+
+}  // namespace tavelo::engine

@@ -1,5 +1,7 @@
 #include "download/mapped_file.h"
 
+namespace tavelo::engine {
+
 namespace platform = mapped_file_platform;
 
 MappedFile::~MappedFile() {
@@ -42,3 +44,5 @@ void MappedFile::Discard() {
     Close();
     if (created) RemoveLocalFile(path_);
 }
+
+}  // namespace tavelo::engine

@@ -9,6 +9,8 @@
 
 #include "download/mapped_file_platform.h"
 
+namespace tavelo::engine {
+
 class MappedFile {
   public:
     MappedFile() = default;
@@ -44,3 +46,5 @@ class MappedFile {
 bool LocalFileExists(const std::string& path);
 int64_t LocalFileSize(const std::string& path);  // -1 when it cannot be read
 bool RemoveLocalFile(const std::string& path);
+
+}  // namespace tavelo::engine

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace mapped_file_platform {
+namespace tavelo::engine::mapped_file_platform {
 
 // A file open for writing through a mapping, with what the system keeps for
 // it; each back end defines it.
@@ -29,4 +29,4 @@ void Unmap(char* data, int64_t size);
 // See MappedFile::Reserve.
 bool Reserve(OpenFile& file, int64_t offset, int64_t length);
 
-}  // namespace mapped_file_platform
+}  // namespace tavelo::engine::mapped_file_platform

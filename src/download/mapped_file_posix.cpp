@@ -10,6 +10,8 @@
 #include "download/mapped_file.h"
 #include "download/mapped_file_platform.h"
 
+namespace tavelo::engine {
+
 namespace mapped_file_platform {
 
 struct OpenFile {
@@ -76,3 +78,5 @@ int64_t LocalFileSize(const std::string& path) {
 bool RemoveLocalFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
+
+}  // namespace tavelo::engine

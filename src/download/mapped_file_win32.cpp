@@ -10,7 +10,7 @@
 #include "download/mapped_file.h"
 #include "download/mapped_file_platform.h"
 
-using namespace tavelo;
+namespace tavelo::engine {
 
 namespace mapped_file_platform {
 
@@ -106,3 +106,5 @@ int64_t LocalFileSize(const std::string& path) {
 bool RemoveLocalFile(const std::string& path) {
     return DeleteFileW(GbkToWide(path).c_str()) != 0;
 }
+
+}  // namespace tavelo::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace tavelo::engine {
+
 namespace {
 constexpr auto kSlack = std::chrono::milliseconds(20);
 }
@@ -23,3 +25,5 @@ int PacedShare(int64_t bytesPerSecond, int activeConnections) {
     const int64_t share = bytesPerSecond / std::max(1, activeConnections) / 10;
     return static_cast<int>(std::clamp<int64_t>(share, 1, INT32_MAX));
 }
+
+}  // namespace tavelo::engine

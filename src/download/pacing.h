@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+namespace tavelo::engine {
+
 class Pacing {
   public:
     using Clock = std::chrono::steady_clock;
@@ -20,3 +22,5 @@ class Pacing {
 // How much one receive may ask for under the limit: a tenth of a
 // connection's even share, so that the pauses stay short.
 int PacedShare(int64_t bytesPerSecond, int activeConnections);
+
+}  // namespace tavelo::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavelo::engine {
+
 std::vector<FilePart> PlanParts(int64_t total, int connections) {
     if (total <= 0) return {};
     const int64_t count = total < kSinglePartBelow || connections < 1 ? 1 : connections;
@@ -52,3 +54,5 @@ std::vector<FilePart> PlanPartsAfterFirst(int64_t total, int connections, int64_
     }
     return planned;
 }
+
+}  // namespace tavelo::engine

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tavelo::engine {
+
 constexpr int64_t kSinglePartBelow = 20480;
 constexpr int64_t kSplitAtLeast = 40960;
 
@@ -46,3 +48,5 @@ int SplitLargestPart(std::vector<FilePart>& parts);
 
 // The first part that nobody holds and that is not complete, or -1.
 int FirstFreePart(const std::vector<FilePart>& parts);
+
+}  // namespace tavelo::engine

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace tavelo::engine {
+
 namespace {
 
 constexpr int64_t kWindowNs = 50'000'000;
@@ -59,86 +61,114 @@ double HolderRate(const FilePart& p, int64_t nowNs) {
     return std::min(p.rate, reply);
 }
 
+// A held part as a cut sees it.
+struct Holding {
+    const FilePart& part;
+    int index;
+    int64_t asked;  // the end of what the holder has asked for, within the part
+    double holder;  // the holder's rate in bytes a second; 0: stalled or not measured
+    double taker;   // the taker's, as the other connections go
+    int64_t nowNs;
+
+    // Seconds the holder alone takes over its rest.
+    double Alone() const { return static_cast<double>(part.Remaining()) / holder; }
+    // A raced range's holder that trickles, measured over a while.
+    bool Trickles(double alone) const {
+        return alone > kRaceAgainAfterSeconds && part.replyStartNs != 0 &&
+               nowNs - part.replyStartNs >= kTrickleSeenAfterNs;
+    }
+};
+
+// A silent holder gives up all it has left, whatever the rates.
+Cut CutSilent(const Holding& h, double silent) {
+    const FilePart& p = h.part;
+    if (p.Remaining() <= 0) return {};
+    Cut cut{h.index, p.position, silent};
+    cut.race = cut.at < h.asked || p.holderCloses;
+    cut.once = cut.race;
+    if (cut.race && p.raced) return {};
+    return cut;
+}
+
+// Nothing measured yet: halve what the holder has not asked for.
+Cut CutUnmeasured(const Holding& h) {
+    const FilePart& p = h.part;
+    Cut cut{h.index, h.asked + (p.end - h.asked) / 2};
+    if (p.end - cut.at < kSmallestPiece * 2) return {};
+    cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
+    return cut;
+}
+
+// Where both finish together:
+// (at - position) / holder = delay + (end - at) / taker.
+int64_t MeetingPoint(const Holding& h, double firstByteDelay) {
+    const FilePart& p = h.part;
+    const double at = (firstByteDelay + static_cast<double>(p.end) / h.taker +
+                       static_cast<double>(p.position) / h.holder) /
+                      (1 / h.holder + 1 / h.taker);
+    return std::clamp(static_cast<int64_t>(std::ceil(at)), p.position, p.end);
+}
+
+// Too little to cut, but a far slower holder would still take long over it
+// (one cut at an estimate made before it slowed leaves such a rest): its
+// whole rest is raced.
+Cut RaceWholeRest(const Holding& h, double firstByteDelay) {
+    const FilePart& p = h.part;
+    const double alone = h.Alone();
+    const double instead = firstByteDelay + static_cast<double>(p.Remaining()) / h.taker;
+    if ((p.raced && !h.Trickles(alone)) || h.holder * kRaceSlower >= h.taker ||
+        alone - instead <= kRaceGainAtLeast)
+        return {};
+    Cut cut{h.index, p.position, alone - instead};
+    cut.race = true;
+    cut.once = true;
+    return cut;
+}
+
+// Bytes already asked for would come twice: only for a holder whose
+// connection ends there anyway, or one far slower, by more than the time the
+// bytes sent twice take. Otherwise the cut moves up to what was asked.
+Cut CutIntoAsked(const Holding& h, Cut cut, double alone) {
+    const FilePart& p = h.part;
+    const double wasted = std::min(static_cast<double>(h.asked - cut.at), kRaceWasteBytes);
+    const bool slow =
+        h.holder * kRaceSlower < h.taker && cut.gain > std::max(kRaceGainAtLeast, wasted / h.taker);
+    if (slow && (!p.raced || h.Trickles(alone))) {
+        cut.race = true;
+        cut.once = true;
+    } else if (p.holderCloses) {
+        cut.race = true;
+    } else {
+        cut.at = h.asked;
+        if (p.end - cut.at < kSmallestPiece) return {};
+        cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
+    }
+    return cut;
+}
+
 Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& view) {
     const FilePart& p = parts[index];
-    const int64_t remaining = p.Remaining();
-    const int64_t asked = std::clamp(p.askedEnd, p.position, p.end);
     const double silent = static_cast<double>(view.nowNs - p.lastByteNs) / 1e9;
     const double silentAfter =
         p.silentAfterNs > 0 ? static_cast<double>(p.silentAfterNs) / 1e9 : view.silentAfter;
     const bool stalled = p.lastByteNs != 0 && silent > silentAfter;
-    double holder = stalled ? 0 : HolderRate(p, view.nowNs);
-    double taker = OthersRate(parts, index);
-    if (taker <= 0) taker = holder;
-    // A raced range's holder that trickles, measured over a while.
-    const auto trickles = [&](double alone) {
-        return alone > kRaceAgainAfterSeconds && p.replyStartNs != 0 &&
-               view.nowNs - p.replyStartNs >= kTrickleSeenAfterNs;
-    };
-    Cut cut{index};
-    if (stalled) {
-        // A silent holder gives up all it has left, whatever the rates.
-        if (remaining <= 0) return {};
-        cut.at = p.position;
-        cut.gain = silent;
-        cut.race = cut.at < asked || p.holderCloses;
-        cut.once = cut.race;
-        if (cut.race && p.raced) return {};
-        return cut;
-    }
-    if (holder <= 0) {
-        // Nothing measured yet: halve what the holder has not asked for.
-        cut.at = asked + (p.end - asked) / 2;
-        if (p.end - cut.at < kSmallestPiece * 2) return {};
-        cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
-        return cut;
-    }
-    if (taker <= 0) return {};
-    // Both finish together: (at - position) / holder = delay + (end - at) / taker.
-    double at = static_cast<double>(p.position);
-    if (holder > 0) {
-        at = (view.firstByteDelay + static_cast<double>(p.end) / taker +
-              static_cast<double>(p.position) / holder) /
-             (1 / holder + 1 / taker);
-    }
-    cut.at = std::clamp(static_cast<int64_t>(std::ceil(at)), p.position, p.end);
-    if (p.end - cut.at < kSmallestPiece) {
-        // Too little to cut, but a far slower holder would still take long
-        // over it (one cut at an estimate made before it slowed leaves such
-        // a rest): its whole rest is raced.
-        const double alone = static_cast<double>(remaining) / holder;
-        const double instead = view.firstByteDelay + static_cast<double>(remaining) / taker;
-        if ((p.raced && !trickles(alone)) || holder * kRaceSlower >= taker ||
-            alone - instead <= kRaceGainAtLeast)
-            return {};
-        cut.at = p.position;
-        cut.gain = alone - instead;
-        cut.race = true;
-        cut.once = true;
-        return cut;
-    }
-    const double alone = holder > 0 ? static_cast<double>(remaining) / holder : 1e9;
-    const double together = view.firstByteDelay + static_cast<double>(p.end - cut.at) / taker;
+    Holding h{p,
+              index,
+              std::clamp(p.askedEnd, p.position, p.end),
+              stalled ? 0 : HolderRate(p, view.nowNs),
+              OthersRate(parts, index),
+              view.nowNs};
+    if (h.taker <= 0) h.taker = h.holder;
+    if (stalled) return CutSilent(h, silent);
+    if (h.holder <= 0) return CutUnmeasured(h);
+    if (h.taker <= 0) return {};
+    Cut cut{index, MeetingPoint(h, view.firstByteDelay)};
+    if (p.end - cut.at < kSmallestPiece) return RaceWholeRest(h, view.firstByteDelay);
+    const double alone = h.Alone();
+    const double together = view.firstByteDelay + static_cast<double>(p.end - cut.at) / h.taker;
     cut.gain = alone - together;
     if (cut.gain <= 0) return {};
-    if (cut.at < asked) {
-        // Bytes already asked for would come twice: only for a holder whose
-        // connection ends there anyway, or one far slower, by more than the
-        // time the bytes sent twice take.
-        const double wasted = std::min(static_cast<double>(asked - cut.at), kRaceWasteBytes);
-        const bool slow =
-            holder * kRaceSlower < taker && cut.gain > std::max(kRaceGainAtLeast, wasted / taker);
-        if (slow && (!p.raced || trickles(alone))) {
-            cut.race = true;
-            cut.once = true;
-        } else if (p.holderCloses) {
-            cut.race = true;
-        } else {
-            cut.at = asked;
-            if (p.end - cut.at < kSmallestPiece) return {};
-            cut.gain = 1e-9 * static_cast<double>(p.end - cut.at);
-        }
-    }
+    if (cut.at < h.asked) return CutIntoAsked(h, cut, alone);
     return cut;
 }
 
@@ -192,3 +222,5 @@ void RateMeter::Add(int64_t bytes, int64_t nowNs) {
     windowStartNs_ = nowNs;
     windowBytes_ = 0;
 }
+
+}  // namespace tavelo::engine

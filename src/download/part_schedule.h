@@ -8,6 +8,8 @@
 #include "download/connection_timings.h"
 #include "download/part_plan.h"
 
+namespace tavelo::engine {
+
 // The smallest piece worth a request of its own.
 constexpr int64_t kSmallestPiece = 16384;
 
@@ -53,3 +55,5 @@ class RateMeter {
     int64_t windowBytes_ = 0;
     double rate_ = 0;
 };
+
+}  // namespace tavelo::engine

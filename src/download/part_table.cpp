@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavelo::engine {
+
 namespace {
 
 // Later requests ask for a few round trips' worth, within these bounds, so
@@ -279,3 +281,5 @@ bool PartTable::MayStream(const void* connection) {
     streamer_ = connection;
     return true;
 }
+
+}  // namespace tavelo::engine

@@ -12,6 +12,8 @@
 #include "download/part_plan.h"
 #include "download/part_schedule.h"
 
+namespace tavelo::engine {
+
 // How far a part's next request reaches.
 struct AskRule {
     bool wholeRest = false;  // the server closes after each reply or limits requests
@@ -119,3 +121,5 @@ class PartTable {
 
     bool AllCompleteLocked() const;
 };
+
+}  // namespace tavelo::engine

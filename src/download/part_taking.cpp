@@ -2,14 +2,16 @@
 
 #include "base/log.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 ServerMeasures MeasuresOf(const DownloadTask& task) {
     ServerMeasures server;
-    server.roundTripNs = RoundTripNs(task);
-    server.stallNs = StallNs(task);
-    server.closes = task.serverCloses;
-    server.limited = task.requestsLimited;
+    server.roundTripNs = task.server.RoundTripNs();
+    server.stallNs =
+        task.server.StallNs(static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000);
+    server.closes = task.server.ClosesConnections();
+    server.limited = task.server.LimitsRequests();
+    server.pipelines = task.server.Pipelines();
     server.viaProxy = ViaProxy(task);
     return server;
 }
@@ -40,4 +42,4 @@ bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const W
     return true;
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -10,7 +10,7 @@
 #include "download/part_schedule.h"
 #include "download/part_table.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // What the task has measured of its server, read once for a decision.
 struct ServerMeasures {
@@ -18,6 +18,7 @@ struct ServerMeasures {
     int64_t stallNs = 0;      // silence longer than this is a stall
     bool closes = false;      // some reply ended its connection
     bool limited = false;     // a busy status came: requests are limited
+    bool pipelines = true;    // no request sent ahead went unanswered
     bool viaProxy = false;
 };
 ServerMeasures MeasuresOf(const DownloadTask& task);
@@ -31,4 +32,4 @@ AskRule AskRuleOf(const ServerMeasures& server);
 bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const Wire& wire,
               RateMeter& meter, const std::atomic<bool>& stop);
 
-}  // namespace engine
+}  // namespace tavelo::engine

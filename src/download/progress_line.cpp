@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace tavelo {
+
 namespace {
 
 constexpr double kRateSpanSeconds = 3.0;
@@ -71,3 +73,5 @@ std::string ProgressLine(const Progress& progress) {
             (progress.connections == 1 ? " connection" : " connections");
     return line;
 }
+
+}  // namespace tavelo

@@ -6,6 +6,8 @@
 #include <deque>
 #include <string>
 
+namespace tavelo {
+
 // The rate over the last few seconds, so that a stall shows at once and a
 // burst does not promise too much.
 class RecentRate {
@@ -33,3 +35,5 @@ std::string ProgressLine(const Progress& progress);
 
 // "512 B", "12.3 KiB", "1.0 GiB".
 std::string Bytes(double bytes);
+
+}  // namespace tavelo

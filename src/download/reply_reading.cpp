@@ -1,11 +1,12 @@
 #include "download/reply_reading.h"
 
+#include "base/log.h"
 #include "download/connection_retry.h"
 
 #include <string>
 #include <string_view>
 
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
@@ -19,67 +20,76 @@ constexpr int kMaxInterimReplies = 16;
 
 }  // namespace
 
-bool FailOpened(DownloadTask& task, Opened opened) {
+bool FailOpened(FailureRecord& failure, Opened opened) {
     switch (opened) {
         case Opened::kTooLong:
-            return task.SetFailure(FailureReason::kHeaderTooLong);
+            return failure.Set(FailureReason::kHeaderTooLong);
         case Opened::kNotHttp:
-            return task.SetFailure(FailureReason::kNotHttp);
+            return failure.Set(FailureReason::kNotHttp);
         case Opened::kBadFraming:
-            return task.SetFailure(FailureReason::kUnsupportedFraming);
+            return failure.Set(FailureReason::kUnsupportedFraming);
         case Opened::kStopped:
-            return task.SetFailure(FailureReason::kStopped);
+            return failure.Set(FailureReason::kStopped);
         case Opened::kOk:
         case Opened::kNetwork:
             break;
     }
-    return task.SetFailure(FailureReason::kNetworkError);
+    return failure.Set(FailureReason::kNetworkError);
 }
 
 namespace {
 
-// The header of the oldest request, which must start where the wire's data
-// does.
-Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
-    if (wire.chunked) {
-        const Wire::ChunksEnd end = wire.EndChunks(timeoutMs, task.stop);
-        if (task.stop) return Opened::kStopped;
-        if (end == Wire::ChunksEnd::kQuiet) return Opened::kNetwork;
-        if (end == Wire::ChunksEnd::kOverrun) {
-            task.Log("a chunked reply runs past its announced end");
+// After a chunked body: its last chunk and trailers read off the wire; kOk
+// when the next reply's header may follow.
+Opened EndChunkedBody(const std::atomic<bool>& stop, Wire& wire, int timeoutMs) {
+    const Wire::ChunksEnd end = wire.EndChunks(timeoutMs, stop);
+    if (stop) return Opened::kStopped;
+    if (end == Wire::ChunksEnd::kQuiet) return Opened::kNetwork;
+    if (end == Wire::ChunksEnd::kOverrun) {
+        Log("download", "a chunked reply runs past its announced end");
+        return Opened::kNotHttp;
+    }
+    return Opened::kOk;
+}
+
+// What the wire holds: kOk with the length of a whole final header, or 0
+// while more must come; interim replies held are skipped (interim counts
+// them).
+Opened LookAtHeld(Wire& wire, int& interim, std::size_t& headerLength) {
+    for (;;) {
+        headerLength = 0;
+        const std::string_view held = std::string_view(wire.data).substr(wire.used);
+        if (held.empty()) return Opened::kOk;
+        if (ClassifyReplyStart(held) == ReplyStart::kNotHttp) {
+            Log("download", "the reply is not HTTP");
             return Opened::kNotHttp;
         }
+        headerLength = ReplyHeaderLength(held);
+        if (headerLength == 0 ? held.size() > kReplyHeaderLimit
+                              : headerLength > kReplyHeaderLimit) {
+            Log("download", "reply header too long");
+            return Opened::kTooLong;
+        }
+        if (headerLength == 0 || !IsInterimReply(held.substr(0, headerLength))) return Opened::kOk;
+        if (++interim > kMaxInterimReplies) {
+            Log("download", "too many interim replies");
+            return Opened::kTooLong;
+        }
+        Log("download", "interim reply: " + std::string(StatusLine(held)));
+        wire.used += headerLength;
     }
-    std::size_t headerLength = 0;
+}
+
+// Receives until the wire holds a whole final header; kOk with its length.
+Opened ReceiveHeader(const std::atomic<bool>& stop, Wire& wire, int timeoutMs,
+                     std::size_t& headerLength) {
     int interim = 0;
     char chunk[4096];
     for (;;) {
-        const std::string_view held = std::string_view(wire.data).substr(wire.used);
-        if (!held.empty()) {
-            if (ClassifyReplyStart(held) == ReplyStart::kNotHttp) {
-                task.Log("the reply is not HTTP");
-                return Opened::kNotHttp;
-            }
-            headerLength = ReplyHeaderLength(held);
-            if (headerLength == 0 ? held.size() > kReplyHeaderLimit
-                                  : headerLength > kReplyHeaderLimit) {
-                task.Log("reply header too long");
-                return Opened::kTooLong;
-            }
-            if (headerLength != 0 && IsInterimReply(held.substr(0, headerLength))) {
-                if (++interim > kMaxInterimReplies) {
-                    task.Log("too many interim replies");
-                    return Opened::kTooLong;
-                }
-                task.Log("interim reply: " + std::string(StatusLine(held)));
-                wire.used += headerLength;
-                headerLength = 0;
-                continue;
-            }
-            if (headerLength != 0) break;
-        }
-        const int n = wire.socket.Receive(chunk, sizeof chunk, timeoutMs, task.stop);
-        if (task.stop) return Opened::kStopped;
+        const Opened held = LookAtHeld(wire, interim, headerLength);
+        if (held != Opened::kOk || headerLength != 0) return held;
+        const int n = wire.socket.Receive(chunk, sizeof chunk, timeoutMs, stop);
+        if (stop) return Opened::kStopped;
         if (n <= 0) return Opened::kNetwork;
         if (wire.used > 0) {
             wire.data.erase(0, wire.used);
@@ -87,12 +97,17 @@ Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int
         }
         wire.data.append(chunk, static_cast<std::size_t>(n));
     }
+}
+
+// The held header of headerLength bytes parsed into reply and taken off the
+// wire, its framing checked.
+Opened TakeHeader(Wire& wire, std::size_t headerLength, ReplyHeader& reply) {
     const std::string_view header = std::string_view(wire.data).substr(wire.used, headerLength);
-    task.Log("reply: " + std::string(StatusLine(header)));
+    Log("download", "reply: " + std::string(StatusLine(header)));
     auto parsed = ParseReplyHeader(header);
     wire.used += headerLength;
     if (!parsed) {
-        task.Log("malformed status line");
+        Log("download", "malformed status line");
         return Opened::kNotHttp;
     }
     reply = std::move(*parsed);
@@ -103,17 +118,28 @@ Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int
     const bool readable =
         reply.chunked && reply.status == 206 && !reply.contentLength && !reply.lengthInvalid;
     if (reply.lengthInvalid || (fileBody && reply.transferEncoding && !readable)) {
-        task.Log("a body framed by Transfer-Encoding, or Content-Length lines that disagree");
+        Log("download",
+            "a body framed by Transfer-Encoding, or Content-Length lines that disagree");
         return Opened::kBadFraming;
     }
-    if (wire.timing) {
-        const int64_t took = NowNs() - wire.sentNs;
-        int64_t best = task.roundTripNs;
-        while ((best == 0 || took < best) && !task.roundTripNs.compare_exchange_weak(best, took)) {
-        }
+    return Opened::kOk;
+}
+
+// The header of the oldest request, which must start where the wire's data
+// does.
+Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+    if (wire.chunked) {
+        const Opened ended = EndChunkedBody(task.stop, wire, timeoutMs);
+        if (ended != Opened::kOk) return ended;
+    }
+    std::size_t headerLength = 0;
+    Opened opened = ReceiveHeader(task.stop, wire, timeoutMs, headerLength);
+    if (opened == Opened::kOk) opened = TakeHeader(wire, headerLength, reply);
+    if (opened == Opened::kOk && wire.timing) {
+        task.server.RoundTripTook(NowNs() - wire.sentNs);
         wire.timing = false;
     }
-    return Opened::kOk;
+    return opened;
 }
 
 }  // namespace
@@ -126,7 +152,7 @@ Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeou
     } else if (ahead && opened == Opened::kNotHttp) {
         // The body before ended short or ran long: a server that frames its
         // replies so gets no more requests sent ahead.
-        task.noPipelining = true;
+        task.server.RefusesPipelining();
         task.Log("the reply to a request sent ahead is not in place: none sent ahead any more");
     }
     return opened;
@@ -146,7 +172,7 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
     const Asked asked = wire.asked.front();
     const int64_t total = task.total;
     if (!task.versions.Matches(wire.host, FileVersion{reply.etag, reply.lastModified})) {
-        FailFileChanged(task);
+        FailFileChanged(task.failure);
         return Accepted::kError;
     }
     wire.closesAfter = reply.closes;
@@ -158,17 +184,17 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         if (!RangeReplyFits(reply, asked.from, total)) {
             task.Log("Content-Range does not match the requested range of this file");
             if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
-                FailFileChanged(task);  // another size: another file
+                FailFileChanged(task.failure);  // another size: another file
             } else if (asked.ahead) {
                 // A middlebox may answer requests in a row with ranges of its
                 // own; asked one at a time, the range comes as asked.
-                task.noPipelining = true;
+                task.server.RefusesPipelining();
                 task.Log(
                     "a reply to a request sent ahead with another range: asking again, "
                     "none sent ahead any more");
                 return Accepted::kAskAgain;
             } else {
-                task.SetFailure(FailureReason::kBadRange);
+                task.failure.Set(FailureReason::kBadRange);
             }
             return Accepted::kError;
         }
@@ -183,11 +209,11 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         return Accepted::kBody;
     }
     if (reply.status != 200) {
-        task.SetFailure(FailureReason::kStatus, reply.status);
+        task.failure.Set(FailureReason::kStatus, reply.status);
         return Accepted::kError;
     }
     if (reply.contentLength != total) {
-        FailFileChanged(task);
+        FailFileChanged(task.failure);
         return Accepted::kError;
     }
     // The whole file: the server ignores ranges. The body is read as a stream
@@ -213,4 +239,4 @@ Refused AfterRefusedFirstRange(const ReplyHeader& reply, Asked& asked) {
     return Refused::kAskAgain;
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -5,7 +5,7 @@
 #include "download/connection_wire.h"
 #include "download/http_request.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // kNetwork may be retried; the others but kStopped are final.
 enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
@@ -14,7 +14,7 @@ enum class Opened { kOk, kNetwork, kTooLong, kNotHttp, kBadFraming, kStopped };
 enum class Accepted { kBody, kRedirect, kStatus, kError, kAskAgain };
 
 // The reason of a reply header that cannot be read; false.
-bool FailOpened(DownloadTask& task, Opened opened);
+bool FailOpened(FailureRecord& failure, Opened opened);
 // Reads the reply header of the oldest request; timeoutMs bounds each wait.
 // Interim replies before the final one are skipped.
 Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs);
@@ -32,4 +32,4 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply);
 enum class Refused { kEmptyFile, kAskAgain, kFinal };
 Refused AfterRefusedFirstRange(const ReplyHeader& reply, Asked& asked);
 
-}  // namespace engine
+}  // namespace tavelo::engine

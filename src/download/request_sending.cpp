@@ -8,30 +8,29 @@
 #include "net/location_resolve.h"
 #include "net/redirect_rules.h"
 
-using namespace tavelo;
-
-namespace engine {
+namespace tavelo::engine {
 
 namespace {
 
 constexpr int64_t kSmallestLead = int64_t{64} * 1024;
 
 // Follows a Location, resolved against the address asked for; http:// only.
-bool ApplyRedirect(DownloadTask& task, Target& target, const std::string& location) {
+bool ApplyRedirect(bool viaProxy, FailureRecord& failure, Target& target,
+                   const std::string& location) {
     const auto resolved = ResolveLocation(target.address, location, kDownloadRedirects);
     if (!resolved) {
-        task.Log("unusable Location");
-        return task.SetFailure(FailureReason::kBadRedirect);
+        Log("download", "unusable Location");
+        return failure.Set(FailureReason::kBadRedirect);
     }
     auto parts = SplitAddress(*resolved);
     if (!parts || parts->scheme != Scheme::kHttp || !parts->userInfo.empty())
-        return task.SetFailure(FailureReason::kBadRedirect);
-    if (!ViaProxy(task)) {
+        return failure.Set(FailureReason::kBadRedirect);
+    if (!viaProxy) {
         target.host = parts->hostName;
         target.port = parts->port;
     }
     target.hostHeader = parts->hostPart;
-    target.requestTarget = ViaProxy(task) ? *resolved : parts->Target();
+    target.requestTarget = viaProxy ? *resolved : parts->Target();
     target.address = *resolved;
     return true;
 }
@@ -90,21 +89,20 @@ bool Send(const RequestSettings& settings, Wire& wire, const Target& target, Ask
     return true;
 }
 
-bool SendAheadIfDue(DownloadTask& task, const Connection& connection, Wire& wire,
-                    const Target& target) {
-    if (wire.stream || !wire.keptAlive || wire.asked.size() != 1 || task.noPipelining ||
-        task.serverCloses || wire.closesAfter || ViaProxy(task))
+bool SendAheadIfDue(const RequestSettings& settings, const ServerMeasures& server, PartTable& parts,
+                    int part, Wire& wire, const Target& target) {
+    if (wire.stream || !wire.keptAlive || wire.asked.size() != 1 || !server.pipelines ||
+        server.closes || wire.closesAfter || settings.viaProxy)
         return true;
-    const auto next = task.parts.NextAhead(connection.part, wire.at, wire.end,
-                                           AskRuleOf(MeasuresOf(task)), kSmallestLead);
-    return !next || Send(RequestSettingsOf(task), wire, target, Asked{next->from, next->to});
+    const auto next = parts.NextAhead(part, wire.at, wire.end, AskRuleOf(server), kSmallestLead);
+    return !next || Send(settings, wire, target, Asked{next->from, next->to});
 }
 
-bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects) {
-    if (reply.location.empty()) return task.SetFailure(FailureReason::kBadRedirect);
-    if (++redirects > kDownloadRedirects.most)
-        return task.SetFailure(FailureReason::kTooManyRedirects);
-    return ApplyRedirect(task, target, reply.location);
+bool FollowRedirect(const RequestSettings& settings, FailureRecord& failure, Target& target,
+                    const ReplyHeader& reply, int& redirects) {
+    if (reply.location.empty()) return failure.Set(FailureReason::kBadRedirect);
+    if (++redirects > kDownloadRedirects.most) return failure.Set(FailureReason::kTooManyRedirects);
+    return ApplyRedirect(settings.viaProxy, failure, target, reply.location);
 }
 
-}  // namespace engine
+}  // namespace tavelo::engine

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "download/connection_wire.h"
+#include "download/failure_record.h"
 #include "download/http_request.h"
+#include "download/part_table.h"
+#include "download/part_taking.h"
 
-namespace engine {
+namespace tavelo::engine {
 
 // The task's target, as the address was given.
 Target BaseTarget(const DownloadTask& task);
@@ -30,10 +33,11 @@ bool Send(const RequestSettings& settings, Wire& wire, const Target& target, Ask
 // Sends the next request of the connection's part behind the reply being
 // read, once that reply nears its end, so that the server goes on without a
 // round trip's pause; false when the send failed.
-bool SendAheadIfDue(DownloadTask& task, const Connection& connection, Wire& wire,
-                    const Target& target);
+bool SendAheadIfDue(const RequestSettings& settings, const ServerMeasures& server, PartTable& parts,
+                    int part, Wire& wire, const Target& target);
 // A redirect reply: its Location followed, within the limit; false with the
-// reason when it cannot be.
-bool FollowRedirect(DownloadTask& task, Target& target, const ReplyHeader& reply, int& redirects);
+// reason recorded when it cannot be.
+bool FollowRedirect(const RequestSettings& settings, FailureRecord& failure, Target& target,
+                    const ReplyHeader& reply, int& redirects);
 
-}  // namespace engine
+}  // namespace tavelo::engine

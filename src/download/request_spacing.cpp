@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavelo::engine {
+
 namespace {
 
 constexpr auto kFirstSpacing = std::chrono::milliseconds(250);
@@ -41,3 +43,5 @@ RequestSpacing::Clock::duration RequestSpacing::Interval() const {
     std::lock_guard lock(mutex_);
     return interval_;
 }
+
+}  // namespace tavelo::engine

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <mutex>
 
+namespace tavelo::engine {
+
 class RequestSpacing {
   public:
     using Clock = std::chrono::steady_clock;
@@ -25,3 +27,5 @@ class RequestSpacing {
     Clock::time_point next_{};
     Clock::time_point widened_{};
 };
+
+}  // namespace tavelo::engine

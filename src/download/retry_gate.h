@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace tavelo::engine {
+
 class RetryGate {
   public:
     // Bytes of the file came in, on any connection (steady clock, ns).
@@ -27,3 +29,5 @@ class RetryGate {
     std::atomic<int> prober_{-1};
     std::atomic<bool> givenUp_{false};
 };
+
+}  // namespace tavelo::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace tavelo::engine {
+
 RetryPolicy::RetryPolicy(int maxTries, int waitMs)
     : maxTries_(std::max(1, maxTries)), waitMs_(std::max(0, waitMs)) {}
 
@@ -28,3 +30,5 @@ RetryDecision RetryPolicy::After(const AttemptEnd& end) {
     }
     return {RetryDecision::Next::kWait, wait};
 }
+
+}  // namespace tavelo::engine

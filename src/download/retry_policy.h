@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace tavelo::engine {
+
 // The longest wait a server's Retry-After is followed for; a longer one is
 // cut to this.
 constexpr int64_t kRetryAfterCapMs = 60'000;
@@ -45,3 +47,5 @@ class RetryPolicy {
     int failures_ = 0;
     bool staleLast_ = false;
 };
+
+}  // namespace tavelo::engine

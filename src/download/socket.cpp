@@ -12,6 +12,8 @@
 
 #include "download/socket_platform.h"
 
+namespace tavelo::engine {
+
 namespace {
 
 constexpr int kSliceMs = 10;
@@ -244,3 +246,5 @@ int Socket::Receive(char* buffer, int size, int timeoutMs, const std::atomic<boo
         return -1;
     }
 }
+
+}  // namespace tavelo::engine

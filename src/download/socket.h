@@ -10,6 +10,8 @@
 
 #include "download/socket_platform.h"
 
+namespace tavelo::engine {
+
 // Why the last call on a socket failed.
 enum class SocketFailure : int {
     kNone,
@@ -53,3 +55,5 @@ class Socket {
     socket_platform::Handle handle_ = socket_platform::kInvalid;
     SocketFailure failure_ = SocketFailure::kNone;
 };
+
+}  // namespace tavelo::engine

@@ -12,7 +12,7 @@
 
 #include "download/socket_platform.h"
 
-namespace socket_platform {
+namespace tavelo::engine::socket_platform {
 
 namespace {
 
@@ -62,4 +62,4 @@ void FreeAddresses(const void* first) {
     freeaddrinfo(const_cast<addrinfo*>(static_cast<const addrinfo*>(first)));
 }
 
-}  // namespace socket_platform
+}  // namespace tavelo::engine::socket_platform

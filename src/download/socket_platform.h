@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace socket_platform {
+namespace tavelo::engine::socket_platform {
 
 using Handle = intptr_t;
 constexpr Handle kInvalid = -1;
@@ -47,4 +47,4 @@ int WaitSlice(Handle handle, bool forWrite, int ms);
 Result SendSome(Handle handle, const char* data, std::size_t size, std::size_t& sent);
 Result ReceiveSome(Handle handle, char* buffer, int size, int& received);
 
-}  // namespace socket_platform
+}  // namespace tavelo::engine::socket_platform

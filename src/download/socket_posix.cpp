@@ -11,7 +11,7 @@
 
 #include "download/socket_platform.h"
 
-namespace socket_platform {
+namespace tavelo::engine::socket_platform {
 
 bool Start() {
     return true;
@@ -78,4 +78,4 @@ Result ReceiveSome(Handle handle, char* buffer, int size, int& received) {
     return errno == EAGAIN || errno == EINTR ? Result::kWouldBlock : Result::kFailed;
 }
 
-}  // namespace socket_platform
+}  // namespace tavelo::engine::socket_platform

@@ -4,7 +4,7 @@
 
 #include "download/socket_platform.h"
 
-namespace socket_platform {
+namespace tavelo::engine::socket_platform {
 
 namespace {
 
@@ -96,4 +96,4 @@ Result ReceiveSome(Handle handle, char* buffer, int size, int& received) {
     return WSAGetLastError() == WSAEWOULDBLOCK ? Result::kWouldBlock : Result::kFailed;
 }
 
-}  // namespace socket_platform
+}  // namespace tavelo::engine::socket_platform

@@ -13,6 +13,9 @@
 #include "download/part_schedule.h"
 #include "download/download_request.h"
 
+using namespace tavelo;
+using namespace tavelo::engine;
+
 namespace {
 
 constexpr const char* kAgent = "User-Agent: Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n";

@@ -5,6 +5,9 @@
 
 #include "download/part_table.h"
 
+using namespace tavelo;
+using namespace tavelo::engine;
+
 namespace {
 
 constexpr int64_t kKiB = 1024;

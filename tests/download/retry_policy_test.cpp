@@ -13,6 +13,9 @@
 #include "download/request_spacing.h"
 #include "download/retry_policy.h"
 
+using namespace tavelo;
+using namespace tavelo::engine;
+
 namespace {
 
 using Next = RetryDecision::Next;
@@ -182,7 +185,7 @@ TEST(RetryAfter, SecondsOrADateAgainstTheReplysDate) {
         const auto reply =
             ParseReplyHeader(std::string("HTTP/1.1 503 Busy\r\n") + c.headers + "\r\n");
         ASSERT_TRUE(reply) << c.headers;
-        EXPECT_EQ(engine::RetryAfterMs(*reply, c.now), c.ms) << c.headers;
+        EXPECT_EQ(RetryAfterMs(*reply, c.now), c.ms) << c.headers;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "download/http_request.h"
 
 using namespace tavelo;
+using namespace tavelo::engine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view received(reinterpret_cast<const char*>(data), size);
