@@ -66,7 +66,7 @@ class Course {
     Course(DownloadTask& task, Connection& connection)
         : task_(task),
           connection_(connection),
-          wire_(task, connection),
+          wire_(task.parts, task.doneLength, connection),
           target_(BaseTarget(task)),
           retry_{RetryPolicy(task.request.maxTries, task.request.retryWaitMs)},
           stallNs_(timings_.BodySilenceNs(ReceiveTimeoutNs(task))) {
@@ -222,7 +222,8 @@ bool Course::OpenFirst() {
         if (Connect(wire_, target_, task_.request.connectTimeoutMs, task_.stop) &&
             Send(RequestSettingsOf(task_), wire_, target_, first)) {
             const int64_t sentNs = wire_.sentNs;
-            opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
+            opened =
+                ReadHeader(task_.server, task_.stop, wire_, reply, task_.request.receiveTimeoutMs);
             if (opened == Opened::kOk) Timed(NowNs() - sentNs);
         }
         if (opened == Opened::kStopped) return false;
@@ -281,7 +282,7 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
     retry_.answered = true;
     task_.total = total;
     if (reply.closes) task_.server.Closes();
-    if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
+    if (AcceptBody(ReplyChecksOf(task_), wire_, reply) != Accepted::kBody) return false;
     const bool refusesRanges = task_.parts.RangesRefused();
     task_.parts.Plan(
         refusesRanges || wire_.stream
@@ -412,7 +413,7 @@ Step Course::AwaitReply() {
     const bool timed = wire_.timing;
     const int64_t sentNs = wire_.sentNs;
     AwaitingHeader();
-    const Opened opened = ReadHeader(task_, wire_, reply, wait);
+    const Opened opened = ReadHeader(task_.server, task_.stop, wire_, reply, wait);
     if (opened == Opened::kStopped) return Step::kFailed;
     if (opened == Opened::kOk && timed) Timed(NowNs() - sentNs);
     if (opened != Opened::kOk) return AfterNoReply(opened, reused, ahead);
@@ -435,7 +436,7 @@ Step Course::AwaitReply() {
         return Step::kFailed;
     }
     if (reply.closes && reply.status == 206) task_.server.Closes();
-    const Accepted accepted = AcceptBody(task_, wire_, reply);
+    const Accepted accepted = AcceptBody(ReplyChecksOf(task_), wire_, reply);
     if (accepted == Accepted::kAskAgain) {
         wire_.Close();
         return Step::kAgain;
