@@ -1,5 +1,6 @@
 #include "download/connection_wire.h"
 
+#include "base/log.h"
 #include "download/http_request.h"
 
 #include <algorithm>
@@ -26,10 +27,10 @@ void Wire::Close() noexcept {
     const int64_t from = unconfirmedFrom;
     unconfirmedFrom = -1;
     try {
-        const int64_t back = task_.parts.TakeBack(connection_.part, from);
+        const int64_t back = parts_.TakeBack(connection_.part, from);
         if (back == 0) return;
-        task_.doneLength -= back;
-        task_.Log(
+        doneLength_ -= back;
+        Log("download",
             "body bytes after a request sent ahead were not followed by the next reply: "
             "asking for them again");
     } catch (...) {
@@ -63,7 +64,7 @@ int Wire::Fill(int timeoutMs, const std::atomic<bool>& stop) {
 }
 
 bool Wire::CompletesPart(int64_t reached) const {
-    return task_.parts.EndsBy(connection_.part, reached);
+    return parts_.EndsBy(connection_.part, reached);
 }
 
 Wire::Line Wire::NextLine(std::string_view& line) {

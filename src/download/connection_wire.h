@@ -10,6 +10,7 @@
 #include <string>
 
 #include "download/download_task.h"
+#include "download/part_table.h"
 #include "download/socket.h"
 
 namespace tavelo::engine {
@@ -36,7 +37,10 @@ struct Asked {
 
 // One socket, the requests sent on it and the reply being read.
 struct Wire {
-    Wire(DownloadTask& task, Connection& connection) : task_(task), connection_(connection) {}
+    // Body bytes go into the connection's part of parts, counted in
+    // doneLength (which gives back bytes asked for again).
+    Wire(PartTable& parts, std::atomic<int64_t>& doneLength, const Connection& connection)
+        : parts_(parts), doneLength_(doneLength), connection_(connection) {}
     ~Wire() { Close(); }
     Wire(const Wire&) = delete;
     Wire& operator=(const Wire&) = delete;
@@ -99,8 +103,9 @@ struct Wire {
     // The next line of the framing into line, through its LF.
     Line NextLine(std::string_view& line);
 
-    DownloadTask& task_;
-    Connection& connection_;
+    PartTable& parts_;
+    std::atomic<int64_t>& doneLength_;
+    const Connection& connection_;
 };
 
 // Requests go to a proxy, with the whole address.

@@ -66,7 +66,7 @@ class Course {
     Course(DownloadTask& task, Connection& connection)
         : task_(task),
           connection_(connection),
-          wire_(task, connection),
+          wire_(task.parts, task.doneLength, connection),
           target_(BaseTarget(task)),
           retry_{RetryPolicy(task.request.maxTries, task.request.retryWaitMs)},
           stallNs_(timings_.BodySilenceNs(ReceiveTimeoutNs(task))) {
@@ -139,6 +139,15 @@ class Course {
     }
     int64_t HeaderWaitNs() const {
         return timings_.HeaderWaitNs(ReceiveTimeoutNs(task_), task_.server.SlowestHeaderNs());
+    }
+    // A reply's body follows its header: the holder's silence and its rate
+    // count from here. The wait for the header (the connect, the request, a
+    // server slow to begin) is no transfer time: a rate over it would have a
+    // server slow to answer taken for one slow to send, and raced.
+    void ReplyBegan() {
+        const int64_t now = NowNs();
+        meter_.Start(now);
+        task_.parts.HeaderCame(connection_.part, now, stallNs_ / 2);
     }
     // The part's holder awaits a reply header: it may be silent as long as
     // its own server showed it needs before anybody races it.
@@ -213,7 +222,8 @@ bool Course::OpenFirst() {
         if (Connect(wire_, target_, task_.request.connectTimeoutMs, task_.stop) &&
             Send(RequestSettingsOf(task_), wire_, target_, first)) {
             const int64_t sentNs = wire_.sentNs;
-            opened = ReadHeader(task_, wire_, reply, task_.request.receiveTimeoutMs);
+            opened =
+                ReadHeader(task_.server, task_.stop, wire_, reply, task_.request.receiveTimeoutMs);
             if (opened == Opened::kOk) Timed(NowNs() - sentNs);
         }
         if (opened == Opened::kStopped) return false;
@@ -272,7 +282,7 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
     retry_.answered = true;
     task_.total = total;
     if (reply.closes) task_.server.Closes();
-    if (AcceptBody(task_, wire_, reply) != Accepted::kBody) return false;
+    if (AcceptBody(ReplyChecksOf(task_), wire_, reply) != Accepted::kBody) return false;
     const bool refusesRanges = task_.parts.RangesRefused();
     task_.parts.Plan(
         refusesRanges || wire_.stream
@@ -285,7 +295,7 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
     const int parts = task_.parts.Count();
     if (parts > 0) {
         connection_.part = 0;
-        task_.parts.HeaderCame(0, NowNs(), stallNs_ / 2);
+        ReplyBegan();
     }
     wire_.keptAlive = !reply.closes;
     if (!PrepareFile(task_, total)) return false;
@@ -314,8 +324,8 @@ Step Course::NextRequest() {
         // The task ends as soon as the file is complete (after this
         // connection's end event).
         if (connection_.part >= 0 && task_.parts.AllComplete()) return Step::kEnded;
-        while (!TakeWork(task_.parts, connection_.part, MeasuresOf(task_), wire_, meter_,
-                         task_.stop)) {
+        while (!TakeWork(task_.parts, connection_.part, MeasuresOf(task_), HeaderWaitNs(), wire_,
+                         meter_, task_.stop)) {
             // Nothing to take now: while others still hold parts, stay to
             // race a slow one or to take a part given back.
             if (!task_.parts.WorkLeft()) return task_.stop ? Step::kFailed : Step::kEnded;
@@ -403,7 +413,7 @@ Step Course::AwaitReply() {
     const bool timed = wire_.timing;
     const int64_t sentNs = wire_.sentNs;
     AwaitingHeader();
-    const Opened opened = ReadHeader(task_, wire_, reply, wait);
+    const Opened opened = ReadHeader(task_.server, task_.stop, wire_, reply, wait);
     if (opened == Opened::kStopped) return Step::kFailed;
     if (opened == Opened::kOk && timed) Timed(NowNs() - sentNs);
     if (opened != Opened::kOk) return AfterNoReply(opened, reused, ahead);
@@ -426,7 +436,7 @@ Step Course::AwaitReply() {
         return Step::kFailed;
     }
     if (reply.closes && reply.status == 206) task_.server.Closes();
-    const Accepted accepted = AcceptBody(task_, wire_, reply);
+    const Accepted accepted = AcceptBody(ReplyChecksOf(task_), wire_, reply);
     if (accepted == Accepted::kAskAgain) {
         wire_.Close();
         return Step::kAgain;
@@ -434,7 +444,7 @@ Step Course::AwaitReply() {
     if (accepted != Accepted::kBody) return Step::kFailed;
     task_.server.Spacing().Served();
     task_.parts.Confirm(connection_.part);
-    task_.parts.HeaderCame(connection_.part, NowNs(), stallNs_ / 2);
+    ReplyBegan();
     return Step::kBody;
 }
 

@@ -167,8 +167,10 @@ Cut CutIntoAsked(const Holding& h, Cut cut, double alone, double firstByteDelay)
 Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& view) {
     const FilePart& p = parts[index];
     const double silent = static_cast<double>(view.nowNs - p.lastByteNs) / 1e9;
-    const double silentAfter =
+    double silentAfter =
         p.silentAfterNs > 0 ? static_cast<double>(p.silentAfterNs) / 1e9 : view.silentAfter;
+    if (p.awaitingHeader)
+        silentAfter = std::max(silentAfter, static_cast<double>(view.takerHeaderWaitNs) / 1e9);
     const bool stalled = p.lastByteNs != 0 && silent > silentAfter;
     Holding h{p,
               index,
@@ -198,6 +200,7 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
         parts[free].held = true;
         parts[free].askedEnd = parts[free].position;
         parts[free].silentAfterNs = view.takerHeaderWaitNs;
+        parts[free].awaitingHeader = true;
         return {free, false};
     }
     Cut best;
@@ -213,6 +216,7 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
     piece.askedEnd = best.at;
     piece.rate = 0;
     piece.silentAfterNs = view.takerHeaderWaitNs;
+    piece.awaitingHeader = true;
     if (best.once) {
         old.raced = true;
         piece.raced = true;

@@ -22,7 +22,10 @@ struct ScheduleView {
     // part says how long its holder may be silent.
     double silentAfter = 1.0;
     // How long the taker may await its reply header before it counts as
-    // stalled itself: written into the part it takes.
+    // stalled itself: written into the part it takes, and the least a
+    // holder that awaits its own header is given (the taker's wait holds
+    // what the server showed it needs: a connection that has just waited
+    // as long for its own header does not take another's wait for a stall).
     int64_t takerHeaderWaitNs = kHeaderWaitFloorNs;
 };
 

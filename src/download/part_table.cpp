@@ -86,7 +86,9 @@ void PartTable::Confirm(int part) {
 
 void PartTable::AwaitHeader(int part, int64_t silentAfterNs) {
     std::lock_guard lock(mutex_);
-    if (part >= 0) parts_[part].silentAfterNs = silentAfterNs;
+    if (part < 0) return;
+    parts_[part].silentAfterNs = silentAfterNs;
+    parts_[part].awaitingHeader = true;
 }
 
 void PartTable::HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs) {
@@ -98,6 +100,7 @@ void PartTable::HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs) {
     p.replyStartAt = p.position;
     p.silentAfterNs = silentAfterNs;
     p.aheadAfter = 0;
+    p.awaitingHeader = false;
 }
 
 void PartTable::Touch(int part, int64_t nowNs) {

@@ -127,16 +127,17 @@ Opened TakeHeader(Wire& wire, std::size_t headerLength, ReplyHeader& reply) {
 
 // The header of the oldest request, which must start where the wire's data
 // does.
-Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+Opened ReadHeaderInPlace(ServerFindings& server, const std::atomic<bool>& stop, Wire& wire,
+                         ReplyHeader& reply, int timeoutMs) {
     if (wire.chunked) {
-        const Opened ended = EndChunkedBody(task.stop, wire, timeoutMs);
+        const Opened ended = EndChunkedBody(stop, wire, timeoutMs);
         if (ended != Opened::kOk) return ended;
     }
     std::size_t headerLength = 0;
-    Opened opened = ReceiveHeader(task.stop, wire, timeoutMs, headerLength);
+    Opened opened = ReceiveHeader(stop, wire, timeoutMs, headerLength);
     if (opened == Opened::kOk) opened = TakeHeader(wire, headerLength, reply);
     if (opened == Opened::kOk && wire.timing) {
-        task.server.RoundTripTook(NowNs() - wire.sentNs);
+        server.RoundTripTook(NowNs() - wire.sentNs);
         wire.timing = false;
     }
     return opened;
@@ -144,16 +145,22 @@ Opened ReadHeaderInPlace(DownloadTask& task, Wire& wire, ReplyHeader& reply, int
 
 }  // namespace
 
-Opened ReadHeader(DownloadTask& task, Wire& wire, ReplyHeader& reply, int timeoutMs) {
+ReplyChecks ReplyChecksOf(DownloadTask& task) {
+    return ReplyChecks{task.total, task.versions, task.failure, task.server, task.parts};
+}
+
+Opened ReadHeader(ServerFindings& server, const std::atomic<bool>& stop, Wire& wire,
+                  ReplyHeader& reply, int timeoutMs) {
     const bool ahead = !wire.asked.empty() && wire.asked.front().ahead;
-    const Opened opened = ReadHeaderInPlace(task, wire, reply, timeoutMs);
+    const Opened opened = ReadHeaderInPlace(server, stop, wire, reply, timeoutMs);
     if (opened == Opened::kOk || opened == Opened::kBadFraming) {
         wire.Confirmed();  // a status line right after the body
     } else if (ahead && opened == Opened::kNotHttp) {
         // The body before ended short or ran long: a server that frames its
         // replies so gets no more requests sent ahead.
-        task.server.RefusesPipelining();
-        task.Log("the reply to a request sent ahead is not in place: none sent ahead any more");
+        server.RefusesPipelining();
+        Log("download",
+            "the reply to a request sent ahead is not in place: none sent ahead any more");
     }
     return opened;
 }
@@ -168,11 +175,11 @@ bool RangeReplyFits(const ReplyHeader& reply, int64_t position, int64_t total) {
     return true;
 }
 
-Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
+Accepted AcceptBody(const ReplyChecks& checks, Wire& wire, const ReplyHeader& reply) {
     const Asked asked = wire.asked.front();
-    const int64_t total = task.total;
-    if (!task.versions.Matches(wire.host, FileVersion{reply.etag, reply.lastModified})) {
-        FailFileChanged(task.failure);
+    const int64_t total = checks.total;
+    if (!checks.versions.Matches(wire.host, FileVersion{reply.etag, reply.lastModified})) {
+        FailFileChanged(checks.failure);
         return Accepted::kError;
     }
     wire.closesAfter = reply.closes;
@@ -182,19 +189,19 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         // Bytes from anywhere else, or of another version of the file, would
         // land in the file as if they belonged there.
         if (!RangeReplyFits(reply, asked.from, total)) {
-            task.Log("Content-Range does not match the requested range of this file");
+            Log("download", "Content-Range does not match the requested range of this file");
             if (total > 0 && reply.rangeTotal && *reply.rangeTotal != total) {
-                FailFileChanged(task.failure);  // another size: another file
+                FailFileChanged(checks.failure);  // another size: another file
             } else if (asked.ahead) {
                 // A middlebox may answer requests in a row with ranges of its
                 // own; asked one at a time, the range comes as asked.
-                task.server.RefusesPipelining();
-                task.Log(
+                checks.server.RefusesPipelining();
+                Log("download",
                     "a reply to a request sent ahead with another range: asking again, "
                     "none sent ahead any more");
                 return Accepted::kAskAgain;
             } else {
-                task.failure.Set(FailureReason::kBadRange);
+                checks.failure.Set(FailureReason::kBadRange);
             }
             return Accepted::kError;
         }
@@ -209,11 +216,11 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
         return Accepted::kBody;
     }
     if (reply.status != 200) {
-        task.failure.Set(FailureReason::kStatus, reply.status);
+        checks.failure.Set(FailureReason::kStatus, reply.status);
         return Accepted::kError;
     }
     if (reply.contentLength != total) {
-        FailFileChanged(task.failure);
+        FailFileChanged(checks.failure);
         return Accepted::kError;
     }
     // The whole file: the server ignores ranges. The body is read as a stream
@@ -222,7 +229,7 @@ Accepted AcceptBody(DownloadTask& task, Wire& wire, const ReplyHeader& reply) {
     wire.end = total;
     wire.stream = true;
     wire.inBody = true;
-    if (asked.Ranged()) task.parts.RefuseRanges();
+    if (asked.Ranged()) checks.parts.RefuseRanges();
     return Accepted::kBody;
 }
 

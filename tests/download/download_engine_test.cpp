@@ -569,9 +569,8 @@ int DeepestOverlap(const std::vector<std::pair<int64_t, int64_t>>& ranges, int64
 }
 
 // A server slow to begin its replies (a cache miss, a busy back end) is
-// waited for as long as it showed it needs: a holder is raced only after
-// its own limit, a racer that meets the same slowness is not raced in turn,
-// and no byte is asked for by more than three requests.
+// waited for as long as it showed it needs, and one slow to begin is not
+// taken for one slow to send: no holder is raced, no byte asked twice.
 TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
     struct Case {
         const char* mode;
@@ -580,14 +579,15 @@ TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
         milliseconds within;
     };
     const Case cases[] = {
-        // Every range but the first 0.7 s or 1.5 s late.
-        // Cuts near the end cost another late header each.
-        {"lateranges700", 5, 12, milliseconds(4000)},
-        {"lateranges1500", 5, 12, milliseconds(5000)},
+        // Every range but the first 0.7 s or 1.5 s late: the first request,
+        // one per other connection, and one for the half of a part nobody
+        // has asked for yet, taken by the first connection when it is done.
+        {"lateranges700", 5, 7, milliseconds(4000)},
+        {"lateranges1500", 5, 7, milliseconds(5000)},
         // Every header 1.5 s late, the first too: the request sent ahead is
         // awaited, not given up after a limit from before any reply.
         {"lateall1500", 1, 2, milliseconds(3600)},
-        {"lateall1500", 5, 10, milliseconds(8000)},
+        {"lateall1500", 5, 7, milliseconds(8000)},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -610,9 +610,9 @@ TEST_F(DownloadTest, LateRepliesAreAwaitedNotRacedOverAndOver) {
             << c.mode;
         EXPECT_LT(took, c.within) << c.mode << " " << c.connections;
         EXPECT_LE(requests, c.mostRequests) << c.mode << " " << c.connections << ": " << logged;
-        // Raced once at most, and asked again once by its own holder after a
-        // stall (a loaded machine stretches every wait).
-        EXPECT_LE(DeepestOverlap(AskedRanges(logged), 1 << 20), 3) << c.mode << ": " << logged;
+        EXPECT_EQ(DeepestOverlap(AskedRanges(logged), 1 << 20), 1) << c.mode << ": " << logged;
+        std::printf("%s, %d connections: %d requests in %lld ms\n", c.mode, c.connections, requests,
+                    static_cast<long long>(std::chrono::duration_cast<milliseconds>(took).count()));
         RemoveLocalFile(local);
         RemoveLocalFile(ServedFile(served));
     }

@@ -505,6 +505,20 @@ TEST(PartSchedule, RacesARangeOnceOnTheHoldersOwnSilence) {
         parts[2].replyStartNs = view.nowNs - 1'500'000'000;
         EXPECT_EQ(TakePart(parts, view).part, 3) << c.what;
     }
+    {
+        // A holder that awaits its header 2.5 s, its limit 2 s from before
+        // any late header: a taker that has just waited as long for its own
+        // (its wait now 7.5 s) leaves it alone; silence in a body, after
+        // the header, is judged by the holder's own limit.
+        ScheduleView slow = view;
+        slow.takerHeaderWaitNs = 7'500'000'000;
+        auto parts = HeldPair(1000000, 2000000, 0, view.nowNs - 2'500'000'000);
+        parts[1].silentAfterNs = 2'000'000'000;
+        parts[1].awaitingHeader = true;
+        EXPECT_EQ(TakePart(parts, slow).part, -1);
+        parts[1].awaitingHeader = false;
+        EXPECT_EQ(TakePart(parts, slow).part, 2);
+    }
     // A reply that ends its connection anyway is still shared by cuts, as
     // often as the rates say.
     auto parts = HeldPair(1000000, 2000000, 10e6, view.nowNs);

@@ -68,6 +68,8 @@ struct EdgeRow {
     // The address, with %s for the port, the mode and the file; empty: on
     // 127.0.0.1.
     const char* address = "";
+    // Bytes per second for the task; 0: none.
+    int64_t speedLimit = 0;
 };
 
 void PrintTo(const EdgeRow& row, std::ostream* out) {
@@ -106,6 +108,7 @@ TEST_P(EdgeRows, ExactFileOrNamedFailureInCountedRequests) {
     request.receiveTimeoutMs = 10000;
     request.retryWaitMs = 200;
     request.maxTries = 5;
+    request.speedLimit = row.speedLimit;
     auto recorder = std::make_shared<EndRecorder>();
     Download download;
     const auto began = Clock::now();
@@ -162,10 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A reply to a request sent ahead with another range: asked again.
         EdgeRow{"shiftahead_1", "shiftahead", "random_1m.bin", 1, kComplete, 4, 3},
         // Two mirrors with strong ETags of their own; a mirror with another
-        // size is another file.
-        EdgeRow{"mirroretag", "mirroretag", "random_1m.bin", 5, kComplete, 16, 6, 1},
+        // size is another file. The other mirror is met by the connections
+        // that start after the first reply; unpaced, on a loaded machine the
+        // first connection has the whole file from its own mirror before
+        // they start (a right file, and neither row's point seen): 0.5 s at
+        // the least.
+        EdgeRow{"mirroretag", "mirroretag", "random_1m.bin", 5, kComplete, 16, 6, 1, "", 2 << 20},
         EdgeRow{"mirrorsize", "mirrorsize", "random_1m.bin", 5, FailureReason::kFileChanged, 16, 4,
-                1},
+                1, "", 2 << 20},
         // Ranged replies in chunks.
         EdgeRow{"chunkedrange_5", "chunkedrange", "random_1m.bin", 5, kComplete, 12, 2},
         EdgeRow{"chunkedrange_1", "chunkedrange", "random_1m.bin", 1, kComplete, 3, 2},
