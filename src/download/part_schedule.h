@@ -46,7 +46,9 @@ struct Taken {
 // the returned part is marked held.
 Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
 
-// Measures one connection's rate over windows of at least 50 ms or 256 KiB.
+// Measures one connection's rate over windows of at least 50 ms: bytes read
+// in one go from a full socket buffer (after a loss is repaired, or a thread
+// that waited for a CPU) are spread over the time they took to come.
 class RateMeter {
   public:
     void Start(int64_t nowNs);
