@@ -20,7 +20,12 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 # npm's send for the engine's rows against a real static server (tests/download).
-! command -v npm >/dev/null || [ -f "$(dirname "$0")/../build/npm/node_modules/send/package.json" ] || npm install --no-audit --no-fund --prefix "$(dirname "$0")/../build/npm" send@1.2.1 >/dev/null 2>&1 || echo "npm could not install send: its rows are skipped" >&2
+# From npm's cache when it holds that version: no registry round trip, and no
+# wait where the registry cannot be reached.
+npm_dir="$(dirname "$0")/../build/npm"
+! command -v npm >/dev/null || [ -f "$npm_dir/node_modules/send/package.json" ] ||
+  npm install --no-audit --no-fund --prefer-offline --fetch-timeout=60000 --prefix "$npm_dir" send@1.2.1 \
+    >/dev/null 2>&1 || echo "npm could not install send: its rows are skipped" >&2
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""

@@ -4,6 +4,12 @@
 # Ends with one summary line "N passed, N failed"; exits non-zero on any failure.
 # At its end it stops the X displays and wineservers it started (--keep leaves
 # them for the next run; scripts/run.sh --stop or winenv_down end them later).
+#
+# The suites run side by side in four lanes, each Wine lane on an X display and
+# in a Wine prefix of its own (so that windows, focus, input and clipboard are
+# never shared): the Windows tests, the window runtime (then again with the
+# Chinese code page), the end-to-end tests, and the native suites with the
+# fuzz, tidy and include checks. Each suite prints its result when it ends.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
@@ -27,92 +33,82 @@ for arg in "$@"; do
   esac
 done
 
+started=$SECONDS
 "$repo/scripts/install-deps.sh" || exit 1
-"$repo/scripts/build.sh" || exit 1
 
 # shellcheck source=winenv.sh
 source "$repo/scripts/winenv.sh"
+# shellcheck source=test-lanes.sh
+source "$repo/scripts/test-lanes.sh"
 # What ran before this command is left running at its end.
 mapfile -t running_before < <(winenv_alive)
-[ "$keep" -eq 1 ] || trap 'winenv_down "${running_before[@]}"' EXIT
-winenv_up 1920x1080 || { echo "could not prepare the Wine environment" >&2; exit 1; }
-
-passed=0
-failed=0
-suites_failed=()
-
-# run_suite NAME BUILD-DIR [ctest args...]
-run_suite() {
-  local name=$1 dir=$2
-  shift 2
-  local log="$repo/build/test-$name.log"
-  echo "== $name"
-  ctest --test-dir "$dir" --output-on-failure --timeout 300 "$@" >"$log" 2>&1
-  local rc=$?
-  local summary
-  summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
-  if [ -z "$summary" ]; then
-    echo "   no test summary (rc $rc):"; tail -30 "$log"
-    failed=$((failed + 1)); suites_failed+=("$name")
-    return
-  fi
-  local total bad
-  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")
-  bad=$(sed -E 's/.*tests passed, ([0-9]+) tests failed.*/\1/' <<<"$summary")
-  passed=$((passed + total - bad))
-  failed=$((failed + bad))
-  echo "   $summary"
-  if [ "$rc" -ne 0 ] || [ "$bad" -ne 0 ]; then
-    suites_failed+=("$name")
-    grep -E '\*\*\*Failed|\(Failed\)|\(Timeout\)|Exception' "$log" | head -20
-    [ "$bad" -eq 0 ] && failed=$((failed + 1))
-  fi
+cleanup() {
+  lanes_stop
+  [ "$keep" -eq 1 ] || winenv_down "${running_before[@]}"
 }
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+# The Wine environments (SIZE ENV DPI), made while the builds run.
+environments=("1920x1080 - -" "1920x1080 windows -" "1920x1080 e2e -" "1024x768 e2e -"
+  "1920x1080 e2e 144")
+mkdir -p "$TAVELO_WINE_ROOT"
+prepared=()
+for spec in "${environments[@]}"; do
+  read -r size env dpi <<<"$spec"
+  (
+    [ "$env" = - ] && env=""
+    [ "$dpi" = - ] && dpi=""
+    export TAVELO_WINE_ENV=$env TAVELO_WINE_DPI=$dpi
+    winenv_up "$size"
+  ) >"$TAVELO_WINE_ROOT/prepare-${size}-${env}-${dpi}.log" 2>&1 </dev/null &
+  prepared+=("$!:$size-$env-$dpi")
+done
+
+"$repo/scripts/build.sh" || exit 1
+for entry in "${prepared[@]}"; do
+  if ! wait "${entry%%:*}"; then
+    echo "could not prepare the Wine environment ${entry#*:}:" >&2
+    cat "$TAVELO_WINE_ROOT/prepare-${entry#*:}.log" >&2
+    exit 1
+  fi
+done
+echo "== built, Wine environments ready ($((SECONDS - started)) s)"
+
+winenv_up 1920x1080 || { echo "could not prepare the Wine environment" >&2; exit 1; }
+# The lanes share the Windows build tree: its test lists (each test program
+# lists its tests under Wine) are made once here, not by each lane at once.
+ctest --test-dir build/win32 -N >"$repo/build/test-lists.log" 2>&1
 
 jobs=$(nproc)
-run_suite native build/native -j"$jobs"
-run_suite asan build/asan -j"$jobs"
-run_suite tsan build/tsan -j"$jobs" -L 'engine|seam'
-run_suite win32 build/win32 -j"$((jobs < 8 ? jobs : 8))" -LE e2e
-run_suite e2e build/win32 -L e2e
-
-# The window tests again with the Chinese ANSI code page (936).
-TAVELO_CODEPAGE=936 winenv_locale
-run_suite win32-cp936 build/win32 -L runtime
-winenv_locale
-
-# run_script NAME COMMAND...: a script that ends with "N passed, N failed".
-run_script() {
-  local name=$1
-  shift
-  local log="$repo/build/test-$name.log"
-  echo "== $name"
-  "$@" >"$log" 2>&1
-  local rc=$?
-  local summary
-  summary=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -1)
-  if [ -n "$summary" ]; then
-    echo "   $summary"
-    passed=$((passed + $(cut -d' ' -f1 <<<"$summary")))
-    failed=$((failed + $(cut -d' ' -f3 <<<"$summary")))
-  fi
-  if [ "$rc" -ne 0 ] || [ -z "$summary" ]; then
-    suites_failed+=("$name")
-    tail -20 "$log"
-    [ -z "$summary" ] && failed=$((failed + 1))
-  fi
+lane_windows() {
+  export TAVELO_WINE_ENV=windows
+  winenv_up 1920x1080 || { lane_failed win32-runtime "no Wine environment"; return; }
+  run_suite win32-runtime build/win32 -L runtime
+  # The window tests again with the Chinese ANSI code page (936).
+  TAVELO_CODEPAGE=936 winenv_locale
+  run_suite win32-cp936 build/win32 -L runtime
+}
+lane_e2e() {
+  export TAVELO_WINE_ENV=e2e
+  winenv_up 1920x1080 || { lane_failed e2e "no Wine environment"; return; }
+  run_suite e2e build/win32 -L e2e
+}
+lane_win32() {
+  run_suite win32 build/win32 -j"$((jobs < 8 ? jobs : 8))" -LE 'e2e|runtime'
+}
+lane_native() {
+  run_suite native build/native -j"$jobs"
+  run_suite asan build/asan -j"$jobs"
+  run_suite tsan build/tsan -j"$jobs" -L 'engine|seam'
+  # Each fuzz target for a bounded time.
+  run_script fuzz "$repo/scripts/fuzz.sh" "${TAVELO_FUZZ_SECONDS:-30}"
+  # clang-tidy over the native build, one result per file.
+  run_script tidy "$repo/scripts/tidy.sh"
+  # Every include of src/ against the floors of the code.
+  run_script includes "$repo/scripts/check-includes.sh"
 }
 
-# Each fuzz target for a bounded time.
-run_script fuzz "$repo/scripts/fuzz.sh" "${TAVELO_FUZZ_SECONDS:-30}"
-# clang-tidy over the native build, one result per file.
-run_script tidy "$repo/scripts/tidy.sh"
-# Every include of src/ against the floors of the code.
-run_script includes "$repo/scripts/check-includes.sh"
-
-echo
-if [ ${#suites_failed[@]} -ne 0 ]; then
-  echo "failing suites: ${suites_failed[*]} (logs in build/test-*.log)"
-fi
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+lanes_start lane_e2e lane_windows lane_win32 lane_native
+lanes_wait
+lanes_summary win32 win32-runtime e2e win32-cp936 native asan tsan fuzz tidy includes

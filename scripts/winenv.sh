@@ -1,11 +1,11 @@
 # Wine test environment shared by the tests, the benchmarks and the run command.
 # Source it, then call: winenv_up [WIDTHxHEIGHT]   (default 1920x1080)
 #
-# Each screen size (and DPI, TAVELO_WINE_DPI) gets its own prefix, Xvfb display
-# and warm wineserver under $TAVELO_WINE_ROOT, so placement tests can choose
-# their screen. A warm machine repeats no slow step. winenv_down stops the
-# wineservers and displays;
-# winenv_alive lists those that run.
+# Each screen size (and DPI, TAVELO_WINE_DPI, and name, TAVELO_WINE_ENV) gets
+# its own prefix, Xvfb display and warm wineserver under $TAVELO_WINE_ROOT, so
+# placement tests can choose their screen and suites can run side by side. A
+# warm machine repeats no slow step. winenv_down stops the wineservers and
+# displays; winenv_alive lists those that run.
 
 TAVELO_REPO=${TAVELO_REPO:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
 TAVELO_WINE_ROOT=${TAVELO_WINE_ROOT:-$TAVELO_REPO/build/wine}
@@ -137,15 +137,21 @@ winenv_own_namespace_server() {
 winenv_up() {
     local size=${1:-1920x1080}
     local dir="$TAVELO_WINE_ROOT/$size"
-    # TAVELO_WINE_DPI=144 gives an environment of that screen DPI of its own.
+    # TAVELO_WINE_DPI=144 gives an environment of that screen DPI of its own;
+    # TAVELO_WINE_ENV=NAME one of that name, for suites that run side by side.
     [ -n "${TAVELO_WINE_DPI:-}" ] && dir="$dir-${TAVELO_WINE_DPI}dpi"
+    [ -n "${TAVELO_WINE_ENV:-}" ] && dir="$dir-$TAVELO_WINE_ENV"
     mkdir -p "$dir"
     winenv_locale
     export WINEARCH=win32 WINEPREFIX="$dir/prefix" WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d"
     winenv_display_up "$size" "$dir" || return 1
     winenv_own_namespace_server
+    # Set when a step below ran Wine: its server, started on demand, is not
+    # persistent and has to end before a persistent one can take its place.
+    local made=0
     if [ ! -f "$WINEPREFIX/.tavelo-ready" ]; then
+        made=1
         rm -rf "$WINEPREFIX"
         # Marked ready only once every step worked: a half-made prefix is made
         # again by the next call instead of failing every test later.
@@ -158,25 +164,31 @@ winenv_up() {
         wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
             wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f >/dev/null 2>&1 ||
             { echo "winenv: could not configure the Wine prefix" >&2; return 1; }
-        wineserver -w
         touch "$WINEPREFIX/.tavelo-ready"
     fi
     if [ ! -f "$WINEPREFIX/.tavelo-fonts" ]; then
+        made=1
         winenv_fonts && touch "$WINEPREFIX/.tavelo-fonts"
     fi
     if [ ! -f "$WINEPREFIX/.tavelo-wine-fonts" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
         winenv_wine_fonts && touch "$WINEPREFIX/.tavelo-wine-fonts"
     fi
     if [ -n "${TAVELO_WINE_DPI:-}" ] && [ ! -f "$WINEPREFIX/.tavelo-dpi" ]; then
+        made=1
         wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$TAVELO_WINE_DPI" /f \
             >/dev/null 2>&1 && touch "$WINEPREFIX/.tavelo-dpi"
     fi
     if [ ! -f "$WINEPREFIX/.tavelo-nocrashdialog" ]; then
+        made=1
         # A crashing test ends at once instead of waiting on a dialog.
         wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
             >/dev/null 2>&1 && touch "$WINEPREFIX/.tavelo-nocrashdialog"
     fi
-    # A persistent wineserver makes each later start cost milliseconds.
+    [ "$made" -eq 1 ] && wineserver -w
+    # A persistent wineserver makes each later start cost milliseconds, and
+    # keeps Wine's background processes running between the tests: without it
+    # each test starts them again, and the first test's pipe stays open while
+    # they run. (When one already runs, this leaves it as it is.)
     wineserver -p </dev/null >/dev/null 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- || true
     # Start Wine's own background processes now, detached from our pipes: one
     # started by a test would inherit the test runner's pipe and hold it open.
