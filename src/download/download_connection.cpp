@@ -324,8 +324,8 @@ Step Course::NextRequest() {
         // The task ends as soon as the file is complete (after this
         // connection's end event).
         if (connection_.part >= 0 && task_.parts.AllComplete()) return Step::kEnded;
-        while (!TakeWork(task_.parts, connection_.part, MeasuresOf(task_), wire_, meter_,
-                         task_.stop)) {
+        while (!TakeWork(task_.parts, connection_.part, MeasuresOf(task_), HeaderWaitNs(), wire_,
+                         meter_, task_.stop)) {
             // Nothing to take now: while others still hold parts, stay to
             // race a slow one or to take a part given back.
             if (!task_.parts.WorkLeft()) return task_.stop ? Step::kFailed : Step::kEnded;

@@ -93,6 +93,8 @@ void StartConnections(DownloadTask& task, int count, bool first) {
                              std::chrono::steady_clock::now().time_since_epoch())
                              .count();
             view.firstByteDelay = 2 * static_cast<double>(task.server.RoundTripNs()) / 1e9;
+            view.takerHeaderWaitNs = ConnectionTimings{}.HeaderWaitNs(
+                int64_t{task.request.receiveTimeoutMs} * 1'000'000, task.server.SlowestHeaderNs());
             connection->part = task.parts.TakeForNew(view);
             if (connection->part < 0) break;
         }

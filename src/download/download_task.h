@@ -53,7 +53,7 @@ struct Connection {
 struct DownloadTask final : TaskFinish {
     DownloadRequest request;                     // the caller's, with the fragment cut
     std::shared_ptr<DownloadListener> listener;  // may be null
-    tavelo::Address address;
+    Address address;
     // Settled by the first connection before the others start.
     std::string localPath;
 
@@ -95,10 +95,10 @@ struct DownloadTask final : TaskFinish {
     std::atomic<bool> stopping{false};
     std::atomic<bool> finishRequested{false};  // written under queueMutex
     std::atomic<bool> succeeded{false};
-    ServerFindings server;
+    ServerFindings server;  // what the connections learn of the server
     RetryGate retryGate;
     std::shared_ptr<DownloadSlot> slot;
-    FailureRecord failure{stop, *this};
+    FailureRecord failure{stop, *this};  // why the task cannot go on
 
     void Post(const TaskMessage& message);
     // Queued for the listener, if it wants connection events.

@@ -26,9 +26,15 @@ struct FilePart {
     // timings (a header is awaited longer than a body's next bytes); 0: the
     // schedule's default.
     int64_t silentAfterNs = 0;
-    bool raced = false;        // raced once, or a racer's piece: not raced again
-    int64_t replyStartNs = 0;  // when its holder's current reply began
-    int64_t replyStartAt = 0;  // the position it began at
+    bool awaitingHeader = false;  // its holder has asked and awaits the reply header
+    bool raced = false;           // raced once, or a racer's piece: not raced again
+    int64_t replyStartNs = 0;     // when its holder's current reply began
+    int64_t replyStartAt = 0;     // the position it began at
+    // While a request sent ahead awaits its reply: the end of the reply its
+    // holder reads. The bytes since that request went out hold only once the
+    // next reply's head follows them, so a cut below this end would have
+    // them asked again. 0: none sent ahead.
+    int64_t aheadAfter = 0;
     int64_t Remaining() const { return end - position; }
     bool Complete() const { return position >= end; }
 };

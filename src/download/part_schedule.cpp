@@ -8,7 +8,6 @@ namespace tavelo::engine {
 namespace {
 
 constexpr int64_t kWindowNs = 50'000'000;
-constexpr int64_t kWindowBytes = int64_t{256} * 1024;
 constexpr int64_t kFirstEstimateBytes = int64_t{16} * 1024;
 // A cut into asked bytes only pays when the holder is this much slower: a
 // working connection's rate swings by a few times on a lossy path, and each
@@ -52,9 +51,12 @@ double OthersRate(const std::vector<FilePart>& parts, int except) {
 }
 
 // The holder's rate: its connection's, but no more than its current reply's
-// own once that has run a while.
-double HolderRate(const FilePart& p, int64_t nowNs) {
-    const int64_t ran = nowNs - p.replyStartNs;
+// own once that has brought bytes for a while. The reply's rate runs to its
+// last byte: a silence (a loss the holder's TCP is still repairing on a long
+// path) is judged as silence, by the holder's own limit, not as a slow
+// reply whose every byte in flight a race throws away.
+double HolderRate(const FilePart& p) {
+    const int64_t ran = p.lastByteNs - p.replyStartNs;
     if (p.replyStartNs == 0 || ran < kReplyRateSeenAfterNs || p.rate <= 0) return p.rate;
     const double reply = static_cast<double>(std::max<int64_t>(p.position - p.replyStartAt, 0)) *
                          1e9 / static_cast<double>(ran);
@@ -72,6 +74,17 @@ struct Holding {
 
     // Seconds the holder alone takes over its rest.
     double Alone() const { return static_cast<double>(part.Remaining()) / holder; }
+    // Seconds until holder and taker are both done with the part cut at `at`.
+    double FinishedBy(int64_t at, double firstByteDelay) const {
+        return std::max(static_cast<double>(at - part.position) / holder,
+                        firstByteDelay + static_cast<double>(part.end - at) / taker);
+    }
+    // Below this a cut would throw away bytes the holder has: those since
+    // its request sent ahead went out hold only once the next reply's head
+    // follows the reply it reads.
+    int64_t Lowest() const {
+        return part.aheadAfter > 0 ? std::max(part.position, part.aheadAfter + 1) : part.position;
+    }
     // A raced range's holder that trickles, measured over a while.
     bool Trickles(double alone) const {
         return alone > kRaceAgainAfterSeconds && part.replyStartNs != 0 &&
@@ -79,11 +92,13 @@ struct Holding {
     }
 };
 
-// A silent holder gives up all it has left, whatever the rates.
+// A silent holder gives up all it has left, whatever the rates, but for the
+// reply it reads behind a request sent ahead: that much it finishes when it
+// wakes (a loss repaired late), or asks again itself after its own limit.
 Cut CutSilent(const Holding& h, double silent) {
     const FilePart& p = h.part;
-    if (p.Remaining() <= 0) return {};
-    Cut cut{h.index, p.position, silent};
+    if (h.Lowest() >= p.end) return {};
+    Cut cut{h.index, h.Lowest(), silent};
     cut.race = cut.at < h.asked || p.holderCloses;
     cut.once = cut.race;
     if (cut.race && p.raced) return {};
@@ -115,11 +130,9 @@ int64_t MeetingPoint(const Holding& h, double firstByteDelay) {
 Cut RaceWholeRest(const Holding& h, double firstByteDelay) {
     const FilePart& p = h.part;
     const double alone = h.Alone();
-    const double instead = firstByteDelay + static_cast<double>(p.Remaining()) / h.taker;
-    if ((p.raced && !h.Trickles(alone)) || h.holder * kRaceSlower >= h.taker ||
-        alone - instead <= kRaceGainAtLeast)
-        return {};
-    Cut cut{h.index, p.position, alone - instead};
+    if ((p.raced && !h.Trickles(alone)) || h.holder * kRaceSlower >= h.taker) return {};
+    Cut cut{h.index, h.Lowest(), alone - h.FinishedBy(h.Lowest(), firstByteDelay)};
+    if (cut.at >= p.end || cut.gain <= kRaceGainAtLeast) return {};
     cut.race = true;
     cut.once = true;
     return cut;
@@ -128,8 +141,13 @@ Cut RaceWholeRest(const Holding& h, double firstByteDelay) {
 // Bytes already asked for would come twice: only for a holder whose
 // connection ends there anyway, or one far slower, by more than the time the
 // bytes sent twice take. Otherwise the cut moves up to what was asked.
-Cut CutIntoAsked(const Holding& h, Cut cut, double alone) {
+Cut CutIntoAsked(const Holding& h, Cut cut, double alone, double firstByteDelay) {
     const FilePart& p = h.part;
+    if (h.holder * kRaceSlower < h.taker && cut.at < h.Lowest()) {
+        cut.at = h.Lowest();
+        cut.gain =
+            p.end - cut.at < kSmallestPiece ? 0 : alone - h.FinishedBy(cut.at, firstByteDelay);
+    }
     const double wasted = std::min(static_cast<double>(h.asked - cut.at), kRaceWasteBytes);
     const bool slow =
         h.holder * kRaceSlower < h.taker && cut.gain > std::max(kRaceGainAtLeast, wasted / h.taker);
@@ -149,13 +167,15 @@ Cut CutIntoAsked(const Holding& h, Cut cut, double alone) {
 Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& view) {
     const FilePart& p = parts[index];
     const double silent = static_cast<double>(view.nowNs - p.lastByteNs) / 1e9;
-    const double silentAfter =
+    double silentAfter =
         p.silentAfterNs > 0 ? static_cast<double>(p.silentAfterNs) / 1e9 : view.silentAfter;
+    if (p.awaitingHeader)
+        silentAfter = std::max(silentAfter, static_cast<double>(view.takerHeaderWaitNs) / 1e9);
     const bool stalled = p.lastByteNs != 0 && silent > silentAfter;
     Holding h{p,
               index,
               std::clamp(p.askedEnd, p.position, p.end),
-              stalled ? 0 : HolderRate(p, view.nowNs),
+              stalled ? 0 : HolderRate(p),
               OthersRate(parts, index),
               view.nowNs};
     if (h.taker <= 0) h.taker = h.holder;
@@ -168,7 +188,7 @@ Cut Consider(const std::vector<FilePart>& parts, int index, const ScheduleView& 
     const double together = view.firstByteDelay + static_cast<double>(p.end - cut.at) / h.taker;
     cut.gain = alone - together;
     if (cut.gain <= 0) return {};
-    if (cut.at < h.asked) return CutIntoAsked(h, cut, alone);
+    if (cut.at < h.asked) return CutIntoAsked(h, cut, alone, view.firstByteDelay);
     return cut;
 }
 
@@ -180,6 +200,7 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
         parts[free].held = true;
         parts[free].askedEnd = parts[free].position;
         parts[free].silentAfterNs = view.takerHeaderWaitNs;
+        parts[free].awaitingHeader = true;
         return {free, false};
     }
     Cut best;
@@ -195,6 +216,7 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
     piece.askedEnd = best.at;
     piece.rate = 0;
     piece.silentAfterNs = view.takerHeaderWaitNs;
+    piece.awaitingHeader = true;
     if (best.once) {
         old.raced = true;
         piece.raced = true;
@@ -212,11 +234,10 @@ void RateMeter::Start(int64_t nowNs) {
 void RateMeter::Add(int64_t bytes, int64_t nowNs) {
     windowBytes_ += bytes;
     const int64_t span = nowNs - windowStartNs_;
-    // A fast connection may fill a window's worth of bytes well before 50 ms;
-    // a first estimate comes once a few segments are in, so that a part done
+    // A first estimate comes once a few segments are in, so that a part done
     // in one burst still leaves a rate.
     const bool first = rate_ <= 0 && windowBytes_ >= kFirstEstimateBytes;
-    if (span <= 0 || (span < kWindowNs && windowBytes_ < kWindowBytes && !first)) return;
+    if (span <= 0 || (span < kWindowNs && !first)) return;
     const double measured = static_cast<double>(windowBytes_) * 1e9 / static_cast<double>(span);
     rate_ = rate_ <= 0 ? measured : (rate_ + measured) / 2;
     windowStartNs_ = nowNs;

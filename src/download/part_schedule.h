@@ -22,7 +22,10 @@ struct ScheduleView {
     // part says how long its holder may be silent.
     double silentAfter = 1.0;
     // How long the taker may await its reply header before it counts as
-    // stalled itself: written into the part it takes.
+    // stalled itself: written into the part it takes, and the least a
+    // holder that awaits its own header is given (the taker's wait holds
+    // what the server showed it needs: a connection that has just waited
+    // as long for its own header does not take another's wait for a stall).
     int64_t takerHeaderWaitNs = kHeaderWaitFloorNs;
 };
 
@@ -43,7 +46,9 @@ struct Taken {
 // the returned part is marked held.
 Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
 
-// Measures one connection's rate over windows of at least 50 ms or 256 KiB.
+// Measures one connection's rate over windows of at least 50 ms: bytes read
+// in one go from a full socket buffer (after a loss is repaired, or a thread
+// that waited for a CPU) are spread over the time they took to come.
 class RateMeter {
   public:
     void Start(int64_t nowNs);

@@ -86,7 +86,9 @@ void PartTable::Confirm(int part) {
 
 void PartTable::AwaitHeader(int part, int64_t silentAfterNs) {
     std::lock_guard lock(mutex_);
-    if (part >= 0) parts_[part].silentAfterNs = silentAfterNs;
+    if (part < 0) return;
+    parts_[part].silentAfterNs = silentAfterNs;
+    parts_[part].awaitingHeader = true;
 }
 
 void PartTable::HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs) {
@@ -97,6 +99,8 @@ void PartTable::HeaderCame(int part, int64_t nowNs, int64_t silentAfterNs) {
     p.replyStartNs = nowNs;
     p.replyStartAt = p.position;
     p.silentAfterNs = silentAfterNs;
+    p.aheadAfter = 0;
+    p.awaitingHeader = false;
 }
 
 void PartTable::Touch(int part, int64_t nowNs) {
@@ -109,6 +113,7 @@ Range PartTable::NextRequest(int part, bool plain, const AskRule& rule, bool hol
     FilePart& p = parts_[part];
     p.askedEnd = plain ? p.end : AskEnd(p, rule);
     p.holderCloses = holderCloses;
+    p.aheadAfter = 0;
     return {p.position, p.askedEnd};
 }
 
@@ -116,11 +121,15 @@ std::optional<Range> PartTable::NextAhead(int part, int64_t at, int64_t replyEnd
                                           const AskRule& rule, int64_t smallestLead) {
     std::lock_guard lock(mutex_);
     FilePart& p = parts_[part];
+    // Under load a socket's round trip runs to two or three times the
+    // quickest one measured: the next reply must be on its way before this
+    // one ends.
     const int64_t lead =
-        std::max(smallestLead, static_cast<int64_t>(2 * p.rate * rule.roundTripSeconds));
+        std::max(smallestLead, static_cast<int64_t>(4 * p.rate * rule.roundTripSeconds));
     if (p.askedEnd >= p.end || replyEnd != p.askedEnd || replyEnd - at >= lead) return {};
     const Range next{p.askedEnd, AskEnd(p, rule)};
     p.askedEnd = next.to;
+    p.aheadAfter = replyEnd;
     return next;
 }
 
@@ -146,6 +155,7 @@ int64_t PartTable::TakeBack(int part, int64_t from) {
     std::lock_guard lock(mutex_);
     if (part < 0 || part >= static_cast<int>(parts_.size())) return 0;
     FilePart& p = parts_[part];
+    p.aheadAfter = 0;
     if (from < p.start || p.position <= from) return 0;
     const int64_t back = p.position - from;
     p.position = from;
@@ -205,6 +215,7 @@ bool PartTable::Take(int& part, const ScheduleView& view, double rate, bool& rac
     }
     if (taken < 0) return false;
     part = taken;
+    parts_[taken].aheadAfter = 0;
     parts_[taken].lastByteNs = view.nowNs;
     parts_[taken].rate = rate;
     return true;
@@ -225,6 +236,7 @@ void PartTable::GiveBack(int& part) {
         p.held = false;
         p.confirmed = false;
         p.askedEnd = p.position;
+        p.aheadAfter = 0;
     }
     part = -1;
 }
@@ -238,6 +250,7 @@ int64_t PartTable::Leave(int& part, const void* connection) {
         p.held = false;
         p.confirmed = false;
         p.askedEnd = p.position;
+        p.aheadAfter = 0;
     }
     part = -1;
     if (streamer_ == connection) streamer_ = nullptr;

@@ -23,8 +23,8 @@ AskRule AskRuleOf(const ServerMeasures& server) {
     return rule;
 }
 
-bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const Wire& wire,
-              RateMeter& meter, const std::atomic<bool>& stop) {
+bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, int64_t headerWaitNs,
+              const Wire& wire, RateMeter& meter, const std::atomic<bool>& stop) {
     if (stop) {
         parts.GiveBack(part);
         return false;
@@ -35,6 +35,7 @@ bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const W
     view.firstByteDelay =
         static_cast<double>(wire.socket.IsOpen() && wire.keptAlive ? rtt : 2 * rtt) / 1e9;
     view.silentAfter = static_cast<double>(server.stallNs) / 2e9;
+    view.takerHeaderWaitNs = headerWaitNs;
     bool raced = false;
     // A server that limits requests gets no extra ones for races.
     if (!parts.Take(part, view, meter.Rate(), raced, server.limited)) return false;

@@ -28,8 +28,9 @@ ServerMeasures MeasuresOf(const DownloadTask& task);
 // is asked.
 AskRule AskRuleOf(const ServerMeasures& server);
 // A connection without a part takes one of the table's; false when there is
-// nothing left for it, or the task is stopped.
-bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, const Wire& wire,
-              RateMeter& meter, const std::atomic<bool>& stop);
+// nothing left for it, or the task is stopped. headerWaitNs: how long this
+// connection awaits a reply header.
+bool TakeWork(PartTable& parts, int& part, const ServerMeasures& server, int64_t headerWaitNs,
+              const Wire& wire, RateMeter& meter, const std::atomic<bool>& stop);
 
 }  // namespace tavelo::engine

@@ -353,6 +353,22 @@ std::vector<FilePart> HeldPair(int64_t position, int64_t askedEnd, double rate,
     return parts;
 }
 
+// A connection at 1 MB/s whose next 4 MB come in one go from its socket
+// buffer (a repaired loss, a thread that waited for a CPU) is not taken for
+// one at gigabytes a second, which would have every other connection raced.
+TEST(RateMeter, ABurstFromTheSocketBufferCountsOverItsWindow) {
+    RateMeter meter;
+    meter.Start(0);
+    int64_t now = 0;
+    for (int i = 0; i < 20; ++i) meter.Add(50'000, now += 50'000'000);
+    EXPECT_NEAR(meter.Rate(), 1e6, 1e5);
+    for (int i = 0; i < 200; ++i) meter.Add(20'000, now += 5'000);
+    meter.Add(50'000, now += 50'000'000);
+    EXPECT_LT(meter.Rate(), 100e6);
+    for (int i = 0; i < 20; ++i) meter.Add(50'000, now += 50'000'000);
+    EXPECT_NEAR(meter.Rate(), 1e6, 1e5);
+}
+
 TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     ScheduleView view;
     view.nowNs = 10'000'000'000;
@@ -379,6 +395,20 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     ASSERT_EQ(taken.part, 2);
     EXPECT_TRUE(taken.race);
     EXPECT_LT(parts[2].start, 1000100);
+    // The same holder with a request sent ahead behind a reply that ends at
+    // 1.5 MB: the bytes since that request went out hold only once the next
+    // reply's head follows them, so the cut comes after that reply, or not
+    // at all when little is left there.
+    for (const auto& [aheadAfter, start] : {std::pair<int64_t, int64_t>{1500000, 1500001},
+                                            std::pair<int64_t, int64_t>{1995000, -1}}) {
+        parts = HeldPair(1000000, 2000000, 200, view.nowNs);
+        parts[1].aheadAfter = aheadAfter;
+        taken = TakePart(parts, view);
+        EXPECT_EQ(taken.part, start < 0 ? -1 : 2) << aheadAfter;
+        if (taken.part == 2) {
+            EXPECT_EQ(parts[2].start, start);
+        }
+    }
     // A holder at 200 B/s with 8 KB left (less than a piece of its own): the
     // whole rest is raced rather than waited on for 40 s.
     parts = HeldPair(1991872, 2000000, 200, view.nowNs);
@@ -406,6 +436,12 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     parts[1].replyStartNs = view.nowNs - 100'000'000;
     parts[1].replyStartAt = 1000000;
     EXPECT_EQ(TakePart(parts, view).part, -1);
+    // Its reply brought its bytes, then fell silent for less than its
+    // limit (a loss still being repaired): silence, not a slow reply.
+    parts = HeldPair(1000100, 2000000, 3e6, view.nowNs - 400'000'000);
+    parts[1].replyStartNs = view.nowNs - 500'000'000;
+    parts[1].replyStartAt = 1000000;
+    EXPECT_EQ(TakePart(parts, view).part, -1);
     // A silent holder gives up everything from its position.
     parts = HeldPair(1000000, 2000000, 10e6, view.nowNs - 2'000'000'000);
     taken = TakePart(parts, view);
@@ -413,6 +449,11 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     EXPECT_TRUE(taken.race);
     EXPECT_EQ(parts[2].start, 1000000);
     EXPECT_TRUE(parts[1].Complete());
+    // ... but for the reply it reads behind a request sent ahead.
+    parts = HeldPair(1000000, 2000000, 10e6, view.nowNs - 2'000'000'000);
+    parts[1].aheadAfter = 1500000;
+    ASSERT_EQ(TakePart(parts, view).part, 2);
+    EXPECT_EQ(parts[2].start, 1500001);
     // A free part comes first.
     parts = HeldPair(1000000, 2000000, 200, view.nowNs);
     parts[1].held = false;
@@ -463,6 +504,20 @@ TEST(PartSchedule, RacesARangeOnceOnTheHoldersOwnSilence) {
         EXPECT_EQ(TakePart(parts, view).part, -1) << c.what;
         parts[2].replyStartNs = view.nowNs - 1'500'000'000;
         EXPECT_EQ(TakePart(parts, view).part, 3) << c.what;
+    }
+    {
+        // A holder that awaits its header 2.5 s, its limit 2 s from before
+        // any late header: a taker that has just waited as long for its own
+        // (its wait now 7.5 s) leaves it alone; silence in a body, after
+        // the header, is judged by the holder's own limit.
+        ScheduleView slow = view;
+        slow.takerHeaderWaitNs = 7'500'000'000;
+        auto parts = HeldPair(1000000, 2000000, 0, view.nowNs - 2'500'000'000);
+        parts[1].silentAfterNs = 2'000'000'000;
+        parts[1].awaitingHeader = true;
+        EXPECT_EQ(TakePart(parts, slow).part, -1);
+        parts[1].awaitingHeader = false;
+        EXPECT_EQ(TakePart(parts, slow).part, 2);
     }
     // A reply that ends its connection anyway is still shared by cuts, as
     // often as the rates say.
