@@ -18,13 +18,13 @@
 #include "download/failure_reason.h"
 #include "download/failure_record.h"
 #include "download/file_version.h"
-#include "download/mapped_file.h"
 #include "download/pacing.h"
 #include "download/retry_gate.h"
 #include "download/server_findings.h"
 #include "download/part_table.h"
 #include "download/download_listener.h"
 #include "download/download_request.h"
+#include "download/task_file.h"
 
 namespace tavelo::engine {
 
@@ -54,8 +54,6 @@ struct DownloadTask final : TaskFinish {
     DownloadRequest request;                     // the caller's, with the fragment cut
     std::shared_ptr<DownloadListener> listener;  // may be null
     Address address;
-    // Settled by the first connection before the others start.
-    std::string localPath;
 
     // Where connections go: fixed when the task is added (a redirect moves
     // only the connection that follows it).
@@ -73,10 +71,7 @@ struct DownloadTask final : TaskFinish {
     std::atomic<int64_t> doneLength{0};
 
     PartTable parts;
-    // The file the parts are written into: made once by the first
-    // connection before the others start.
-    MappedFile file;
-    std::atomic<bool> fileCreated{false};
+    TaskFile file;
 
     std::mutex queueMutex;
     std::condition_variable queueSignal;
