@@ -410,13 +410,17 @@ Step Course::AwaitReply() {
     const bool ahead = reused && !wire_.redirected;
     const int wait =
         ahead ? static_cast<int>(HeaderWaitNs() / 1'000'000) : task_.request.receiveTimeoutMs;
+    // Only a request sent while an earlier reply still came can tell that the
+    // server ignores requests in a row; one on an idle kept-alive socket that
+    // goes unanswered tells of a late server or a stale socket.
+    const bool sentAhead = ahead && !wire_.asked.empty() && wire_.asked.front().ahead;
     const bool timed = wire_.timing;
     const int64_t sentNs = wire_.sentNs;
     AwaitingHeader();
     const Opened opened = ReadHeader(task_.server, task_.stop, wire_, reply, wait);
     if (opened == Opened::kStopped) return Step::kFailed;
     if (opened == Opened::kOk && timed) Timed(NowNs() - sentNs);
-    if (opened != Opened::kOk) return AfterNoReply(opened, reused, ahead);
+    if (opened != Opened::kOk) return AfterNoReply(opened, reused, sentAhead);
     freshFailed_ = false;
     wire_.redirected = false;
     if (kDownloadRedirects.Follows(reply.status)) return Redirected(reply);
