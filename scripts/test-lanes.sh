@@ -87,12 +87,17 @@ descendants() {
   done
 }
 
-# Ends the lanes still running (an interrupted run) and all they started.
-lanes_stop() {
+# stop_trees PID...: ends each process and all it started.
+stop_trees() {
   local pid p
-  for pid in "${lane_pids[@]}"; do
+  for pid in "$@"; do
     for p in $(descendants "$pid") "$pid"; do kill "$p" 2>/dev/null; done
   done
+}
+
+# Ends the lanes still running (an interrupted run) and all they started.
+lanes_stop() {
+  stop_trees "${lane_pids[@]}"
   lane_pids=()
 }
 

@@ -42,27 +42,29 @@ source "$repo/scripts/winenv.sh"
 source "$repo/scripts/test-lanes.sh"
 # What ran before this command is left running at its end.
 mapfile -t running_before < <(winenv_alive)
+preparing=()
 cleanup() {
+  # What still runs of an interrupted run or of a failed build goes first.
+  stop_trees "${preparing[@]}"
   lanes_stop
   [ "$keep" -eq 1 ] || winenv_down "${running_before[@]}"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The Wine environments (SIZE ENV DPI), made while the builds run.
-environments=("1920x1080 - -" "1920x1080 windows -" "1920x1080 e2e -" "1024x768 e2e -"
-  "1920x1080 e2e 144")
+# The Wine environments ("SIZE [ENV [DPI]]"), made while the builds run.
+environments=("1920x1080" "1920x1080 windows" "1920x1080 e2e" "1024x768 e2e" "1920x1080 e2e 144")
 mkdir -p "$TAVELO_WINE_ROOT"
 prepared=()
 for spec in "${environments[@]}"; do
   read -r size env dpi <<<"$spec"
+  name="$size${env:+-$env}${dpi:+-${dpi}dpi}"
   (
-    [ "$env" = - ] && env=""
-    [ "$dpi" = - ] && dpi=""
     export TAVELO_WINE_ENV=$env TAVELO_WINE_DPI=$dpi
     winenv_up "$size"
-  ) >"$TAVELO_WINE_ROOT/prepare-${size}-${env}-${dpi}.log" 2>&1 </dev/null &
-  prepared+=("$!:$size-$env-$dpi")
+  ) >"$TAVELO_WINE_ROOT/prepare-$name.log" 2>&1 </dev/null &
+  prepared+=("$!:$name")
+  preparing+=("$!")
 done
 
 "$repo/scripts/build.sh" || exit 1
@@ -73,6 +75,7 @@ for entry in "${prepared[@]}"; do
     exit 1
   fi
 done
+preparing=()
 echo "== built, Wine environments ready ($((SECONDS - started)) s)"
 
 winenv_up 1920x1080 || { echo "could not prepare the Wine environment" >&2; exit 1; }

@@ -50,7 +50,7 @@ bool Download::AddTask(const DownloadRequest& request, std::shared_ptr<DownloadL
     s.retryWaitMs = std::max(0, s.retryWaitMs);
     task->listener = std::move(listener);
     task->address = std::move(*parts);
-    task->localPath = request.localPath;
+    task->file.path = request.localPath;
 
     if (s.proxy.empty()) {
         task->connectHost = task->address.hostName;

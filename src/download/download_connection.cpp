@@ -194,14 +194,14 @@ class Course {
 // Writes the buffered bytes into the file at their offset.
 void Course::Flush(BodyBuffer& buffer) {
     if (buffer.used == 0) return;
-    if (!task_.file.Reserve(buffer.start, buffer.used)) {
+    if (!task_.file.mapped.Reserve(buffer.start, buffer.used)) {
         // A full disk: a file error, which ends the task as a failure.
         task_.Log("no room on the disk for the file");
         task_.failure.FailWith(FailureReason::kDiskFull);
         buffer.used = 0;
         return;
     }
-    std::memcpy(task_.file.Data() + buffer.start, buffer.bytes,
+    std::memcpy(task_.file.mapped.Data() + buffer.start, buffer.bytes,
                 static_cast<std::size_t>(buffer.used));
     task_.parts.AddWritten(connection_.part, buffer.used);
     buffer.start += buffer.used;
@@ -261,7 +261,7 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
     if (emptyFile) {
         retry_.answered = true;
         wire_.Close();
-        if (!PrepareFile(task_, 0)) return false;
+        if (!PrepareFile(task_.file, task_.listener.get(), task_.failure, 0)) return false;
         task_.PostTotalSize(0);
         return true;  // no part: the file is complete
     }
@@ -298,7 +298,7 @@ bool Course::TakeFirstReply(const ReplyHeader& reply, bool emptyFile) {
         ReplyBegan();
     }
     wire_.keptAlive = !reply.closes;
-    if (!PrepareFile(task_, total)) return false;
+    if (!PrepareFile(task_.file, task_.listener.get(), task_.failure, total)) return false;
     task_.PostTotalSize(total);
     const int further = parts - 1;
     if (further > 0 && !refusesRanges) {
@@ -410,13 +410,17 @@ Step Course::AwaitReply() {
     const bool ahead = reused && !wire_.redirected;
     const int wait =
         ahead ? static_cast<int>(HeaderWaitNs() / 1'000'000) : task_.request.receiveTimeoutMs;
+    // Only a request sent while an earlier reply still came can tell that the
+    // server ignores requests in a row; one on an idle kept-alive socket that
+    // goes unanswered tells of a late server or a stale socket.
+    const bool sentAhead = ahead && !wire_.asked.empty() && wire_.asked.front().ahead;
     const bool timed = wire_.timing;
     const int64_t sentNs = wire_.sentNs;
     AwaitingHeader();
     const Opened opened = ReadHeader(task_.server, task_.stop, wire_, reply, wait);
     if (opened == Opened::kStopped) return Step::kFailed;
     if (opened == Opened::kOk && timed) Timed(NowNs() - sentNs);
-    if (opened != Opened::kOk) return AfterNoReply(opened, reused, ahead);
+    if (opened != Opened::kOk) return AfterNoReply(opened, reused, sentAhead);
     freshFailed_ = false;
     wire_.redirected = false;
     if (kDownloadRedirects.Follows(reply.status)) return Redirected(reply);
@@ -677,7 +681,7 @@ void RunConnection(DownloadTask& task, Connection& connection) {
     } catch (...) {
         task.failure.FailWith(FailureReason::kInternalError);
     }
-    if (task.fileCreated && task.parts.AllComplete()) task.RequestFinish();
+    if (task.file.created && task.parts.AllComplete()) task.RequestFinish();
     std::lock_guard lock(task.connectionsMutex);
     --task.active;
     if (task.active == 0 && task.pendingStarts == 0) task.RequestFinish();

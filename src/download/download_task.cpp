@@ -23,11 +23,11 @@ int64_t FinishTask(DownloadTask& task) {
         if (thread.joinable()) thread.join();
     }
     const bool complete =
-        task.fileCreated && task.parts.AllComplete() && !task.stopping && !task.failure.Failed();
+        task.file.created && task.parts.AllComplete() && !task.stopping && !task.failure.Failed();
     if (complete) {
-        task.file.Close();
+        task.file.mapped.Close();
     } else {
-        task.file.Discard();
+        task.file.mapped.Discard();
     }
     task.succeeded = complete;
     if (!complete) {
@@ -130,7 +130,7 @@ void RunQueue(DownloadTask& task) {
         if (message.kind == TaskMessage::Kind::kStartConnections) {
             StartConnections(task, message.count, message.first);
         } else if (message.kind == TaskMessage::Kind::kTotalSize) {
-            task.listener->OnTotalSize(message.total, task.localPath);
+            task.listener->OnTotalSize(message.total, task.file.path);
         } else {
             task.listener->OnConnection(message.connection);
         }
@@ -150,7 +150,7 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
     const int64_t value = FinishTask(*task);
     if (task->succeeded) {
         LogF("download", "the task ended: complete, %lld bytes in %s",
-             static_cast<long long>(value), task->localPath.c_str());
+             static_cast<long long>(value), task->file.path.c_str());
     } else {
         FailureRecord::Log("the task ended: failed: ", task->failure.Reason());
     }
@@ -163,7 +163,7 @@ void RunTaskThread(std::shared_ptr<DownloadTask> task) {
             TaskEnd end;
             end.succeeded = task->succeeded;
             end.bytes = value;
-            end.localPath = task->localPath;  // no copy
+            end.localPath = task->file.path;  // no copy
             if (!end.succeeded) end.failure = task->failure.Reason();
             task->listener->OnTaskEnded(end);
         } catch (...) {

@@ -18,13 +18,13 @@
 #include "download/failure_reason.h"
 #include "download/failure_record.h"
 #include "download/file_version.h"
-#include "download/mapped_file.h"
 #include "download/pacing.h"
 #include "download/retry_gate.h"
 #include "download/server_findings.h"
 #include "download/part_table.h"
 #include "download/download_listener.h"
 #include "download/download_request.h"
+#include "download/task_file.h"
 
 namespace tavelo::engine {
 
@@ -53,9 +53,7 @@ struct Connection {
 struct DownloadTask final : TaskFinish {
     DownloadRequest request;                     // the caller's, with the fragment cut
     std::shared_ptr<DownloadListener> listener;  // may be null
-    tavelo::Address address;
-    // Settled by the first connection before the others start.
-    std::string localPath;
+    Address address;
 
     // Where connections go: fixed when the task is added (a redirect moves
     // only the connection that follows it).
@@ -73,10 +71,7 @@ struct DownloadTask final : TaskFinish {
     std::atomic<int64_t> doneLength{0};
 
     PartTable parts;
-    // The file the parts are written into: made once by the first
-    // connection before the others start.
-    MappedFile file;
-    std::atomic<bool> fileCreated{false};
+    TaskFile file;
 
     std::mutex queueMutex;
     std::condition_variable queueSignal;
@@ -95,10 +90,10 @@ struct DownloadTask final : TaskFinish {
     std::atomic<bool> stopping{false};
     std::atomic<bool> finishRequested{false};  // written under queueMutex
     std::atomic<bool> succeeded{false};
-    ServerFindings server;
+    ServerFindings server;  // what the connections learn of the server
     RetryGate retryGate;
     std::shared_ptr<DownloadSlot> slot;
-    FailureRecord failure{stop, *this};
+    FailureRecord failure{stop, *this};  // why the task cannot go on
 
     void Post(const TaskMessage& message);
     // Queued for the listener, if it wants connection events.

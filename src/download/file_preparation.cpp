@@ -1,43 +1,51 @@
 #include "download/file_preparation.h"
 
 #include <string>
+#include <utility>
 
+#include "base/log.h"
 #include "download/auto_rename.h"
 
 namespace tavelo::engine {
 
-bool PrepareFile(DownloadTask& task, int64_t total) {
-    const std::string wanted = task.localPath;
+namespace {
+
+bool Refuse(FailureRecord& failure, std::string_view why, FailureReason reason) {
+    Log("download", why);
+    return failure.Set(reason);
+}
+
+}  // namespace
+
+bool PrepareFile(TaskFile& file, DownloadListener* listener, FailureRecord& failure,
+                 int64_t total) {
+    const std::string wanted = file.path;
     if (LocalFileExists(wanted)) {
         std::string path = wanted;
         const FileExistsAnswer answer =
-            task.listener ? task.listener->OnFileExists(LocalFileSize(wanted), total, path)
-                          : FileExistsAnswer::kFreeName;
+            listener ? listener->OnFileExists(LocalFileSize(wanted), total, path)
+                     : FileExistsAnswer::kFreeName;
         if (answer == FileExistsAnswer::kFreeName) {
             auto free = FreeName(wanted, LocalFileExists);
-            if (!free) {
-                task.Log("no free file name");
-                return task.failure.Set(FailureReason::kNoFreeName);
-            }
-            task.localPath = std::move(*free);
+            if (!free) return Refuse(failure, "no free file name", FailureReason::kNoFreeName);
+            file.path = std::move(*free);
         } else if (answer == FileExistsAnswer::kUsePath) {
             // The same bound as for the path the task was given.
             if (path.size() >= kLocalPathBuffer) {
-                task.Log("the rewritten path is longer than 259 bytes");
-                return task.failure.Set(FailureReason::kCannotCreateFile);
+                return Refuse(failure, "the rewritten path is longer than 259 bytes",
+                              FailureReason::kCannotCreateFile);
             }
-            task.localPath = std::move(path);
+            file.path = std::move(path);
         } else {
-            return task.failure.Set(FailureReason::kFileExists);
+            return failure.Set(FailureReason::kFileExists);
         }
     }
-    if (!task.file.Create(task.localPath, total)) {
-        task.Log("cannot create " + task.localPath);
-        return task.failure.Set(task.file.LastCreateFailedForRoom()
-                                    ? FailureReason::kDiskFull
-                                    : FailureReason::kCannotCreateFile);
+    if (!file.mapped.Create(file.path, total)) {
+        return Refuse(failure, "cannot create " + file.path,
+                      file.mapped.LastCreateFailedForRoom() ? FailureReason::kDiskFull
+                                                            : FailureReason::kCannotCreateFile);
     }
-    task.fileCreated = true;
+    file.created = true;
     return true;
 }
 

@@ -153,7 +153,9 @@ def main():
         s.bind(("127.0.0.1", 0))
         refused = s.getsockname()[1]
     address = "http://127.0.0.1:%d/x.bin" % refused
-    for tries, wait, at_least, at_most in (("1", "5", 0.0, 0.8), ("3", "1", 1.8, 3.5)):
+    # One try takes no pause: well under the 5 s one (a loaded machine took
+    # 1.0 s to start the ThreadSanitizer build and fail).
+    for tries, wait, at_least, at_most in (("1", "5", 0.0, 2.5), ("3", "1", 1.8, 3.5)):
         began = time.monotonic()
         done = subprocess.run([tool, address, local, "--tries", tries, "--retry-wait", wait],
                               capture_output=True, timeout=30)

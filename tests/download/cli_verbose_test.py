@@ -65,6 +65,17 @@ def main():
         if header in loud:
             failures.append("verbose: %r is logged: more than the request line" % header)
 
+    # Every range begins 2.5 s late, past the 2 s a kept-alive socket's reply
+    # is first awaited: on five connections each part is asked whole, so no
+    # request is sent ahead, and none is said to have gone unanswered (which
+    # turns sending ahead off for the task).
+    late_address = "http://127.0.0.1:%s/lateranges2500/random_1m.bin" % port
+    code, late, left = run(tool, [late_address, local, "--verbose", "--connections", "5"], local)
+    if code != 0:
+        failures.append("late ranges: exit %d" % code)
+    if "sent ahead went unanswered" in late:
+        failures.append("late ranges: a request on an idle socket taken for one sent ahead")
+
     # An address with a password never reaches the log.
     code, refused, _ = run(tool, ["http://u:%s@127.0.0.1:%s/normal/small_5000.bin"
                                   % (PASSWORD, port), local, "--verbose"], local)

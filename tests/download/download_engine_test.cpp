@@ -416,8 +416,11 @@ TEST_F(DownloadTest, AttemptsWithoutBytesArePacedAndCounted) {
     const std::vector<Case> cases = {
         // Every reply stops at byte 100 000 of 300 000: the bytes before the
         // cut are kept and asked again from there, then one connection asks
-        // once a pause until the tries are spent.
-        {"fixedcut", 300000, 5, 5, 250, FailureReason::kConnectionClosed, 10, milliseconds(1000),
+        // once a pause until the tries are spent. The file is two parts:
+        // when the first connection spends its tries while the other stands
+        // by (a loaded machine), the other asks after it with its own, so
+        // the first request and two connections' tries at most.
+        {"fixedcut", 300000, 5, 5, 250, FailureReason::kConnectionClosed, 11, milliseconds(1000),
          "Range: bytes=100000-"},
         // Each reply's header, then silence: a failure after the tries.
         {"silentbody", 0, 5, 3, 100, FailureReason::kReceiveTimedOut, 7, milliseconds(200)},
