@@ -56,8 +56,8 @@ trap 'exit 130' INT TERM
 environments=("1920x1080" "1920x1080 windows" "1920x1080 e2e" "1024x768 e2e" "1920x1080 e2e 144")
 mkdir -p "$TAVELO_WINE_ROOT"
 prepared=()
-for spec in "${environments[@]}"; do
-  read -r size env dpi <<<"$spec"
+for entry in "${environments[@]}"; do
+  read -r size env dpi <<<"$entry"
   name="$size${env:+-$env}${dpi:+-${dpi}dpi}"
   (
     export TAVELO_WINE_ENV=$env TAVELO_WINE_DPI=$dpi
