@@ -73,6 +73,11 @@ def main():
     code, late, left = run(tool, [late_address, local, "--verbose", "--connections", "5"], local)
     if code != 0:
         failures.append("late ranges: exit %d" % code)
+    # The first request, one for each other connection, and at most one more
+    # each for a reply awaited past that 2 s on a kept-alive socket.
+    late_requests = late.count("request: GET /lateranges2500/")
+    if late_requests > 10:
+        failures.append("late ranges: %d requests, more than 10" % late_requests)
     if "sent ahead went unanswered" in late:
         failures.append("late ranges: a request on an idle socket taken for one sent ahead")
 
