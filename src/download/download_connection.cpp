@@ -70,7 +70,7 @@ class Course {
           target_(BaseTarget(task)),
           retry_{RetryPolicy(task.request.maxTries, task.request.retryWaitMs)},
           stallNs_(timings_.BodySilenceNs(ReceiveTimeoutNs(task))) {
-        meter_.Start(NowNs());
+        meter_.ReplyBegan(NowNs());
         retry_.answered = !connection.first;
     }
 
@@ -146,7 +146,7 @@ class Course {
     // server slow to answer taken for one slow to send, and raced.
     void ReplyBegan() {
         const int64_t now = NowNs();
-        meter_.Start(now);
+        meter_.ReplyBegan(now);
         task_.parts.HeaderCame(connection_.part, now, stallNs_ / 2);
     }
     // The part's holder awaits a reply header: it may be silent as long as

@@ -226,13 +226,14 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view) {
     return {static_cast<int>(parts.size()) - 1, best.race};
 }
 
-void RateMeter::Start(int64_t nowNs) {
-    windowStartNs_ = nowNs;
-    windowBytes_ = 0;
+void RateMeter::ReplyBegan(int64_t nowNs) {
+    const int64_t active = windowBytes_ > 0 ? std::max<int64_t>(lastNs_ - windowStartNs_, 0) : 0;
+    windowStartNs_ = nowNs - active;
 }
 
 void RateMeter::Add(int64_t bytes, int64_t nowNs) {
     windowBytes_ += bytes;
+    lastNs_ = nowNs;
     const int64_t span = nowNs - windowStartNs_;
     // A first estimate comes once a few segments are in, so that a part done
     // in one burst still leaves a rate.

@@ -51,13 +51,18 @@ Taken TakePart(std::vector<FilePart>& parts, const ScheduleView& view);
 // that waited for a CPU) are spread over the time they took to come.
 class RateMeter {
   public:
-    void Start(int64_t nowNs);
+    // A reply's body begins. The wait since the last byte (a request's round
+    // trip, a server slow to answer) is no transfer time, but the window goes
+    // on: replies shorter than a window, one round trip apart, still add up
+    // to a rate.
+    void ReplyBegan(int64_t nowNs);
     void Add(int64_t bytes, int64_t nowNs);
     double Rate() const { return rate_; }
 
   private:
     int64_t windowStartNs_ = 0;
     int64_t windowBytes_ = 0;
+    int64_t lastNs_ = 0;
     double rate_ = 0;
 };
 

@@ -358,7 +358,7 @@ std::vector<FilePart> HeldPair(int64_t position, int64_t askedEnd, double rate,
 // one at gigabytes a second, which would have every other connection raced.
 TEST(RateMeter, ABurstFromTheSocketBufferCountsOverItsWindow) {
     RateMeter meter;
-    meter.Start(0);
+    meter.ReplyBegan(0);
     int64_t now = 0;
     for (int i = 0; i < 20; ++i) meter.Add(50'000, now += 50'000'000);
     EXPECT_NEAR(meter.Rate(), 1e6, 1e5);
@@ -367,6 +367,25 @@ TEST(RateMeter, ABurstFromTheSocketBufferCountsOverItsWindow) {
     EXPECT_LT(meter.Rate(), 100e6);
     for (int i = 0; i < 20; ++i) meter.Add(50'000, now += 50'000'000);
     EXPECT_NEAR(meter.Rate(), 1e6, 1e5);
+}
+
+// Replies of 1 MiB at 80 MB/s, each 13 ms long and a 20 ms round trip after
+// the last, after a first reply slow in TCP's slow start: the rate is the
+// replies' own, not the first reply's, nor one that counts the round trips.
+// (A rate stuck low has requests sent ahead too late, and every reply then
+// waits a round trip.)
+TEST(RateMeter, RepliesShorterThanAWindowAddUp) {
+    RateMeter meter;
+    int64_t now = 0;
+    meter.ReplyBegan(now);
+    for (int i = 0; i < 16; ++i) meter.Add(16'384, now += 4'400'000);
+    EXPECT_LT(meter.Rate(), 5e6);
+    for (int reply = 0; reply < 20; ++reply) {
+        now += 20'000'000;
+        meter.ReplyBegan(now);
+        for (int i = 0; i < 64; ++i) meter.Add(16'384, now += 204'800);
+    }
+    EXPECT_NEAR(meter.Rate(), 80e6, 8e6);
 }
 
 TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
