@@ -16,8 +16,11 @@ constexpr double kRaceSlower = 8.0;
 // A range already raced is raced again only for a holder that alone would
 // take longer than this over its rest: a trickle, not a slow path.
 constexpr double kRaceAgainAfterSeconds = 30.0;
-// A reply's rate tells a trickle only after this long.
-constexpr int64_t kTrickleSeenAfterNs = 1'000'000'000;
+// A reply's rate tells a slow holder, or a trickle, only after this long: a
+// working connection repairing a loss, or losing its share of a full link
+// for a moment, reads a few times slower than the others for some hundred
+// milliseconds, and a race then costs the bytes its server has sent on.
+constexpr int64_t kSlowSeenAfterNs = 1'000'000'000;
 // After this long a holder is taken to be at most as fast as its current
 // reply has been: the connection's rate carries the replies before it, and
 // a reply that trickles from the start would otherwise keep a fast figure
@@ -85,11 +88,14 @@ struct Holding {
     int64_t Lowest() const {
         return part.aheadAfter > 0 ? std::max(part.position, part.aheadAfter + 1) : part.position;
     }
-    // A raced range's holder that trickles, measured over a while.
-    bool Trickles(double alone) const {
-        return alone > kRaceAgainAfterSeconds && part.replyStartNs != 0 &&
-               nowNs - part.replyStartNs >= kTrickleSeenAfterNs;
+    // Far slower than the others over its current reply's first second at
+    // least: worth the bytes a race sends twice.
+    bool FarSlower() const {
+        return holder * kRaceSlower < taker && part.replyStartNs != 0 &&
+               nowNs - part.replyStartNs >= kSlowSeenAfterNs;
     }
+    // A raced range's holder that trickles, measured over a while.
+    bool Trickles(double alone) const { return alone > kRaceAgainAfterSeconds && FarSlower(); }
 };
 
 // A silent holder gives up all it has left, whatever the rates, but for the
@@ -130,7 +136,7 @@ int64_t MeetingPoint(const Holding& h, double firstByteDelay) {
 Cut RaceWholeRest(const Holding& h, double firstByteDelay) {
     const FilePart& p = h.part;
     const double alone = h.Alone();
-    if ((p.raced && !h.Trickles(alone)) || h.holder * kRaceSlower >= h.taker) return {};
+    if ((p.raced && !h.Trickles(alone)) || !h.FarSlower()) return {};
     Cut cut{h.index, h.Lowest(), alone - h.FinishedBy(h.Lowest(), firstByteDelay)};
     if (cut.at >= p.end || cut.gain <= kRaceGainAtLeast) return {};
     cut.race = true;
@@ -143,14 +149,13 @@ Cut RaceWholeRest(const Holding& h, double firstByteDelay) {
 // bytes sent twice take. Otherwise the cut moves up to what was asked.
 Cut CutIntoAsked(const Holding& h, Cut cut, double alone, double firstByteDelay) {
     const FilePart& p = h.part;
-    if (h.holder * kRaceSlower < h.taker && cut.at < h.Lowest()) {
+    if (h.FarSlower() && cut.at < h.Lowest()) {
         cut.at = h.Lowest();
         cut.gain =
             p.end - cut.at < kSmallestPiece ? 0 : alone - h.FinishedBy(cut.at, firstByteDelay);
     }
     const double wasted = std::min(static_cast<double>(h.asked - cut.at), kRaceWasteBytes);
-    const bool slow =
-        h.holder * kRaceSlower < h.taker && cut.gain > std::max(kRaceGainAtLeast, wasted / h.taker);
+    const bool slow = h.FarSlower() && cut.gain > std::max(kRaceGainAtLeast, wasted / h.taker);
     if (slow && (!p.raced || h.Trickles(alone))) {
         cut.race = true;
         cut.once = true;

@@ -339,7 +339,8 @@ TEST(PartPlan, TheFirstPartKeepsWhatTheFirstRequestAskedFor) {
     EXPECT_EQ(PlanPartsAfterFirst(200000, 5, 262144).size(), 1u);
 }
 
-// Two held parts; the taker looks at the second one.
+// Two held parts; the taker looks at the second one, whose holder has read
+// its current reply at its rate for two seconds.
 std::vector<FilePart> HeldPair(int64_t position, int64_t askedEnd, double rate,
                                int64_t lastByteNs) {
     std::vector<FilePart> parts = PlanParts(2000000, 2);
@@ -350,6 +351,8 @@ std::vector<FilePart> HeldPair(int64_t position, int64_t askedEnd, double rate,
     parts[1].askedEnd = askedEnd;
     parts[1].rate = rate;
     parts[1].lastByteNs = lastByteNs;
+    parts[1].replyStartNs = lastByteNs - 2'000'000'000;
+    parts[1].replyStartAt = position - static_cast<int64_t>(2 * rate);
     return parts;
 }
 
@@ -440,15 +443,22 @@ TEST(PartSchedule, CutsWhereHolderAndTakerFinishTogether) {
     parts = HeldPair(1991872, 2000000, 1e6, view.nowNs);
     EXPECT_EQ(TakePart(parts, view).part, -1);
     // A connection fast over its earlier replies whose current one has
-    // brought 100 bytes in half a second is raced from where it stands, not
-    // left kilobytes at its old rate.
+    // brought 100 bytes in a second and a half is raced from where it
+    // stands, not left kilobytes at its old rate.
     parts = HeldPair(1000100, 2000000, 3e6, view.nowNs);
-    parts[1].replyStartNs = view.nowNs - 500'000'000;
+    parts[1].replyStartNs = view.nowNs - 1'500'000'000;
     parts[1].replyStartAt = 1000000;
     taken = TakePart(parts, view);
     ASSERT_EQ(taken.part, 2);
     EXPECT_TRUE(taken.race);
     EXPECT_LT(parts[2].start, 1000200);
+    // The same reply 300 ms old: a working connection repairing a loss, or
+    // losing its share of a full link for a moment, reads that slow as well;
+    // it keeps what it has asked for.
+    parts = HeldPair(1000100, 2000000, 3e6, view.nowNs);
+    parts[1].replyStartNs = view.nowNs - 300'000'000;
+    parts[1].replyStartAt = 1000000;
+    EXPECT_EQ(TakePart(parts, view).part, -1);
     // Its reply only just begun: the connection's rate stands, and a holder
     // a third as fast as the others keeps what it has asked for.
     parts = HeldPair(1000100, 2000000, 3e6, view.nowNs);
