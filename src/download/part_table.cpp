@@ -11,6 +11,11 @@ namespace {
 constexpr int64_t kSmallestAsk = int64_t{1} << 20;
 constexpr int64_t kLargestAsk = int64_t{64} << 20;
 constexpr int kRangedCutsBeforePlain = 3;
+// Under load a socket's round trip runs to two or three times the quickest
+// one measured, and on a short path to a few milliseconds of queue, many
+// times a quickest round trip under a millisecond: the next request goes out
+// at least this long before a reply's end.
+constexpr double kLeadAtLeastSeconds = 0.02;
 
 }  // namespace
 
@@ -121,11 +126,9 @@ std::optional<Range> PartTable::NextAhead(int part, int64_t at, int64_t replyEnd
                                           const AskRule& rule, int64_t smallestLead) {
     std::lock_guard lock(mutex_);
     FilePart& p = parts_[part];
-    // Under load a socket's round trip runs to two or three times the
-    // quickest one measured: the next reply must be on its way before this
-    // one ends.
-    const int64_t lead =
-        std::max(smallestLead, static_cast<int64_t>(4 * p.rate * rule.roundTripSeconds));
+    // The next reply must be on its way before this one ends.
+    const double leadSeconds = std::max(4 * rule.roundTripSeconds, kLeadAtLeastSeconds);
+    const int64_t lead = std::max(smallestLead, static_cast<int64_t>(p.rate * leadSeconds));
     if (p.askedEnd >= p.end || replyEnd != p.askedEnd || replyEnd - at >= lead) return {};
     const Range next{p.askedEnd, AskEnd(p, rule)};
     p.askedEnd = next.to;

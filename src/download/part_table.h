@@ -58,7 +58,8 @@ class PartTable {
     // (all of it with plain replies, where the request names no range).
     Range NextRequest(int part, bool plain, const AskRule& rule, bool holderCloses);
     // The request to send ahead on a kept-alive socket whose reply runs
-    // from `at` to replyEnd, once less than two round trips' worth is left.
+    // from `at` to replyEnd, once less than four round trips' worth (20 ms'
+    // at least) is left.
     std::optional<Range> NextAhead(int part, int64_t at, int64_t replyEnd, const AskRule& rule,
                                    int64_t smallestLead);
     // How far a ranged reply at `at` still goes into the part: 0 when the

@@ -26,6 +26,15 @@ TEST(PartTable, TakeAskReceiveCutAndGiveBack) {
     ASSERT_TRUE(ahead);
     EXPECT_EQ(ahead->from, 256 * kKiB);
     EXPECT_EQ(ahead->to, 256 * kKiB + kMiB);
+    // At 50 MB/s on a path of a 0.2 ms quickest round trip, whose round trip
+    // under load is milliseconds of queue, it goes out 20 ms' worth before
+    // the reply's end, not 64 KiB.
+    PartTable fast;
+    fast.Plan(PlanParts(8 * kMiB, 1), 4 * kMiB, false, 1);
+    fast.Receive(first, 16 * kKiB, 50e6, 2);
+    const AskRule shortPath{false, 0.0002};
+    EXPECT_FALSE(fast.NextAhead(first, 2 * kMiB, 4 * kMiB, shortPath, 64 * kKiB));
+    EXPECT_TRUE(fast.NextAhead(first, 4 * kMiB - 900 * kKiB, 4 * kMiB, shortPath, 64 * kKiB));
     // A whole-rest rule asks for the part's end at once.
     int second = -1;
     ScheduleView view;
