@@ -8,7 +8,8 @@
 # Everything it makes is removed at the end, also on Ctrl-C or failure.
 #
 # Usage: bench/download/wan.sh [--runs N] [--cells ID,ID...] [--quick]
-#          [--timeout S] [--cc bbr|reno] [--out FILE] [--tavelo PATH] [--list]
+#          [--timeout S] [--cc bbr|reno] [--out FILE] [--tavelo PATH]
+#          [--against PATH] [--list]
 #   --runs N      runs of every tool per cell (default 5)
 #   --cells LIST  only these cells (see --list)
 #   --quick       1 run, a 20 MiB file instead of 100 MiB: checks the bench
@@ -18,6 +19,8 @@
 #   --log FILE    keep the server's access log (one line per request) as FILE
 #   --tavelo PATH the tavelo-download to measure (or TAVELO_DOWNLOAD=PATH;
 #                 default: this worktree's build/native)
+#   --against PATH another tavelo-download measured in the same turns, as a
+#                 fifth tool: a change paired against its base
 # Holds /tmp/tavelo-bench.lock while it measures, like run.sh.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -36,7 +39,7 @@ update20|10|0|0|/|update.bin|1.5 MB at RTT 20 ms|2
 update100|50|0|0|/|update.bin|1.5 MB at RTT 100 ms|5
 update300|150|0|0|/|update.bin|1.5 MB at RTT 300 ms|15'
 
-runs=5 only="" quick=0 timeout_s=120 cc=bbr out_file="" log_file="" list=0
+runs=5 only="" quick=0 timeout_s=120 cc=bbr out_file="" log_file="" list=0 against=""
 tavelo=${TAVELO_DOWNLOAD:-$repo/build/native/src/download/tavelo-download}
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -48,6 +51,7 @@ while [ $# -gt 0 ]; do
     --out) out_file=$(realpath -m "$2"); shift ;;
     --log) log_file=$(realpath -m "$2"); shift ;;
     --tavelo) tavelo=$2; shift ;;
+    --against) against=$(realpath "$2"); shift ;;
     --list) list=1 ;;
     -h | --help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option: $1 (see --help)" >&2; exit 2 ;;
@@ -72,7 +76,9 @@ for line in "${selected[@]}"; do
   [ "$quick" = 1 ] && [[ "$line" == *"|big.bin|"* ]] && per_run=$(((per_run + 4) / 5))
   estimate=$((estimate + per_run * runs + 5))
 done
-bound=$(((${#selected[@]} * runs * 4 * (timeout_s + 3)) + ${#selected[@]} * 5))
+tool_count=4
+[ -n "$against" ] && tool_count=5 && estimate=$((estimate * 5 / 4))
+bound=$(((${#selected[@]} * runs * tool_count * (timeout_s + 3)) + ${#selected[@]} * 5))
 if [ "$list" = 1 ]; then
   echo "cells (id: condition, estimated s per run of all four tools):"
   for line in "${selected[@]}"; do
@@ -86,6 +92,7 @@ fi
 [ "$(id -u)" -eq 0 ] || { echo "wan.sh needs root (namespaces, taps, nftables)" >&2; exit 1; }
 [ -x "$tavelo" ] || { echo "no tavelo-download at $tavelo (scripts/build.sh native, or --tavelo PATH)" >&2; exit 1; }
 tavelo=$(realpath "$tavelo")
+[ -z "$against" ] || [ -x "$against" ] || { echo "--against: no program at $against" >&2; exit 1; }
 PATH=$PATH:/usr/sbin
 for tool in vde_switch wirefilter nft ip ss aria2c axel curl nginx; do
   command -v "$tool" >/dev/null || { "$repo/scripts/install-deps.sh"; break; }
@@ -98,7 +105,7 @@ exec 9>/tmp/tavelo-bench.lock
 flock -n 9 || { echo "waiting for /tmp/tavelo-bench.lock (another benchmark runs)" >&2; flock 9; }
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
 
-echo "wan.sh: ${#selected[@]} cells x $runs runs x 4 tools; estimate ~$((estimate / 60 + 1)) min," \
+echo "wan.sh: ${#selected[@]} cells x $runs runs x $tool_count tools; estimate ~$((estimate / 60 + 1)) min," \
   "bound $(((bound + 59) / 60)) min (every run timing out at $timeout_s s)" >&2
 
 # Names carry the pid so that two benches, or a leftover, never collide.
@@ -242,7 +249,7 @@ for line in "${selected[@]}"; do
   # In the background so that a signal to this script is handled at once.
   ip netns exec "$cli" python3 "$here/wan_measure.py" cell --cell "$id" --label "$label" \
     --url "http://$addr_srv$location$file" --original "$work/www/$file" --out-dir "$work/out" \
-    --tavelo "$tavelo" --runs "$runs" --timeout "$timeout_s" --rtt-ms $((2 * delay)) \
+    --tavelo "$tavelo" ${against:+--against "$against"} --runs "$runs" --timeout "$timeout_s" --rtt-ms $((2 * delay)) \
     --server-ns "$srv" --log "$work/access.log" --results "$results" &
   measure_pid=$!
   wait "$measure_pid"
@@ -275,7 +282,7 @@ elapsed=$(($(date +%s) - began))
     "(nginx's defaults); bytes = sum of \`\$bytes_sent\` of the run's requests (the run is tagged in" \
     "the query string)."
   echo "- Tools: tavelo-download \`--connections 5\` ($tavelo, engine source commit $tavelo_src${tavelo_dirty:+ with local changes}, built $(date -u -r "$tavelo" '+%Y-%m-%d %H:%M'));" \
-    "$(version aria2c --version) \`-x5 -s5 -k1M\`; $(version axel --version) \`-n 5\`;" \
+    "${against:+the --against build $against (engine source commit $(git -C "$(dirname "$against")" log -1 --format=%h -- :/src 2>/dev/null || echo "?"), built $(date -u -r "$against" '+%Y-%m-%d %H:%M')); }$(version aria2c --version) \`-x5 -s5 -k1M\`; $(version axel --version) \`-n 5\`;" \
     "$(version curl --version | cut -d' ' -f1-2)."
   echo "- srtt under load: the server's smoothed round trip (\`ss -ti\`) of the run's connections," \
     "sampled every 0.25 s; the wirefilter and tap queues fill under load. Retransmitted segments:" \

@@ -2,10 +2,12 @@
 """Runs and tabulates the wide-area benchmark (bench/download/wan.sh).
 
 wan_measure.py cell --cell ID --label TEXT --url URL --original FILE
-    --out-dir DIR --tavelo PATH --runs N --timeout S --rtt-ms MS
+    --out-dir DIR --tavelo PATH [--against PATH] --runs N --timeout S --rtt-ms MS
     --server-ns NAME --log ACCESS-LOG --results RESULTS.jsonl
   Runs every tool RUNS times against URL, the tools taking turns, from the
-  client namespace it is started in; appends one JSON line per run.
+  client namespace it is started in; appends one JSON line per run. --against:
+  another build of tavelo-download, measured as one more tool in the same
+  turns (a change against its base, under the same load).
 wan_measure.py table --results RESULTS.jsonl
   Prints the markdown tables.
 """
@@ -23,9 +25,11 @@ import threading
 import time
 
 OURS = "tavelo-download"
+AGAINST = "tavelo-against"
 PEERS = ("curl", "aria2c", "axel")
 LABELS = {
     OURS: "tavelo-download --connections 5",
+    AGAINST: "tavelo-download --connections 5, the --against build",
     "aria2c": "aria2c -x5 -s5 -k1M",
     "axel": "axel -n 5",
     "curl": "curl",
@@ -36,8 +40,10 @@ RTT = re.compile(r"\brtt:([\d.]+)/")
 
 
 def tools(args, url, out):
+    against = [(AGAINST, [args.against, url, out, "--connections", "5"])] if args.against else []
     return [
         (OURS, [args.tavelo, url, out, "--connections", "5"]),
+    ] + against + [
         ("aria2c", ["aria2c", "-q", "-x5", "-s5", "-k1M", "--allow-overwrite=true",
                     "--file-allocation=none", "-d", args.out_dir, "-o", "out.bin", url]),
         ("axel", ["axel", "-q", "-n", "5", "-o", out, url]),
@@ -203,8 +209,9 @@ def table(args):
     for r in records:
         if r["cell"] not in cells:
             cells.append(r["cell"])
+    ours = (OURS,) + ((AGAINST,) if any(r["tool"] == AGAINST for r in records) else ())
     by = {(c, t): [r for r in records if r["cell"] == c and r["tool"] == t]
-          for c in cells for t in (OURS,) + PEERS}
+          for c in cells for t in ours + PEERS}
     label = {r["cell"]: r["label"] for r in records}
     times = lambda runs: " ".join(seconds(r["seconds"]) if r["status"] == "ok" else "t/o"
                                   if r["status"] == "timeout" else "fail" for r in runs)
@@ -217,15 +224,17 @@ def table(args):
              "worst ratio | server bytes per run, tavelo / curl (× file, median) | goal met |",
              "|---|---|---|---|---|---|---|"]
     for c in cells:
-        low, mid, high = spread(by[c, OURS])
         peers = sorted((spread(by[c, p])[1], p) for p in PEERS)
         best, best_name = peers[0]
-        ours_bytes = statistics.median(bytes_x(by[c, OURS]))
-        met = mid <= best and high <= best and max(bytes_x(by[c, OURS])) <= 1.03
-        lines.append("| %s | %s / %s / %s | %s %s | %s | %s | %.3f / %.3f | %s |" % (
-            label[c], seconds(low), seconds(mid), seconds(high), best_name, seconds(best),
-            ratio(mid, best), ratio(high, best), ours_bytes, statistics.median(bytes_x(by[c, "curl"])),
-            "yes" if met else "no"))
+        for t in ours:
+            low, mid, high = spread(by[c, t])
+            ours_bytes = statistics.median(bytes_x(by[c, t]))
+            met = mid <= best and high <= best and max(bytes_x(by[c, t])) <= 1.03
+            lines.append("| %s%s | %s / %s / %s | %s %s | %s | %s | %.3f / %.3f | %s |" % (
+                label[c], " (the --against build)" if t == AGAINST else "", seconds(low),
+                seconds(mid), seconds(high), best_name, seconds(best), ratio(mid, best),
+                ratio(high, best), ours_bytes, statistics.median(bytes_x(by[c, "curl"])),
+                "yes" if met else "no"))
 
     lines += ["", "### Every tool", "",
               "| condition | tool | min s | median s | worst s | good runs | server bytes per run "
@@ -234,7 +243,7 @@ def table(args):
               "its segments) | every run s |",
               "|---|---|---|---|---|---|---|---|---|---|---|"]
     for c in cells:
-        for t in (OURS,) + PEERS:
+        for t in ours + PEERS:
             runs = by[c, t]
             low, mid, high = spread(runs)
             rtts = [v for r in runs for v in r["rtt_ms"]]
@@ -256,6 +265,7 @@ def main():
     for name in ("cell", "label", "url", "original", "out-dir", "tavelo", "server-ns", "log",
                  "results"):
         c.add_argument("--" + name, required=True)
+    c.add_argument("--against", default="")
     c.add_argument("--runs", type=int, required=True)
     c.add_argument("--timeout", type=float, required=True)
     c.add_argument("--rtt-ms", type=float, required=True)
