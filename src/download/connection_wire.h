@@ -113,4 +113,9 @@ inline bool ViaProxy(const DownloadTask& task) {
     return !task.request.proxy.empty();
 }
 
+// The request's receive time-out, the longest any wait for the server lasts.
+inline int64_t ReceiveTimeoutNs(const DownloadTask& task) {
+    return static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
+}
+
 }  // namespace tavelo::engine

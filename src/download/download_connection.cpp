@@ -57,10 +57,6 @@ Step Continue(bool goOn) {
     return goOn ? Step::kAgain : Step::kFailed;
 }
 
-int64_t ReceiveTimeoutNs(const DownloadTask& task) {
-    return static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000;
-}
-
 class Course {
   public:
     Course(DownloadTask& task, Connection& connection)
@@ -644,8 +640,7 @@ Step Course::AfterBody(Body body) {
                  static_cast<long long>(stallNs_ / 1'000'000));
             wire_.Close();
             // The next silence is given longer.
-            stallNs_ = std::min<int64_t>(
-                stallNs_ * 2, static_cast<int64_t>(task_.request.receiveTimeoutMs) * 1'000'000);
+            stallNs_ = std::min<int64_t>(stallNs_ * 2, ReceiveTimeoutNs(task_));
             if (!Retry(end, {FailureReason::kReceiveTimedOut})) return Step::kFailed;
             break;
         case Body::kNetwork:

@@ -7,8 +7,7 @@ namespace tavelo::engine {
 ServerMeasures MeasuresOf(const DownloadTask& task) {
     ServerMeasures server;
     server.roundTripNs = task.server.RoundTripNs();
-    server.stallNs =
-        task.server.StallNs(static_cast<int64_t>(task.request.receiveTimeoutMs) * 1'000'000);
+    server.stallNs = task.server.StallNs(ReceiveTimeoutNs(task));
     server.closes = task.server.ClosesConnections();
     server.limited = task.server.LimitsRequests();
     server.pipelines = task.server.Pipelines();
