@@ -40,16 +40,19 @@ int FirstFreePart(const std::vector<FilePart>& parts) {
 
 std::vector<FilePart> PlanPartsAfterFirst(int64_t total, int connections, int64_t firstEnd) {
     std::vector<FilePart> parts = PlanParts(total, connections);
-    if (parts.size() <= 1 || parts[0].end >= firstEnd) return parts;
-    // The first request already covers more than an even share.
+    firstEnd = std::clamp<int64_t>(firstEnd, 0, total);
     const int64_t rest = total - firstEnd;
-    const int64_t others = static_cast<int64_t>(parts.size()) - 1;
-    const int64_t count =
-        rest <= 0 ? 0 : std::min<int64_t>(others, std::max<int64_t>(1, rest / kSinglePartBelow));
-    std::vector<FilePart> planned{FilePart{0, count == 0 ? total : firstEnd, 0}};
-    for (int64_t i = 0; i < count; ++i) {
-        const int64_t start = firstEnd + i * (rest / count);
-        const int64_t end = i + 1 == count ? total : start + rest / count;
+    if (parts.size() <= 1 || rest <= 0) return {FilePart{0, total, 0}};
+    const int64_t shares =
+        std::min<int64_t>(static_cast<int64_t>(parts.size()), rest / kSinglePartBelow);
+    if (shares < 2) return {FilePart{0, firstEnd, 0}, FilePart{firstEnd, total, firstEnd}};
+    // The first connection is already up to speed: it keeps what its first
+    // request asked for and takes an even share of the rest like the others.
+    const int64_t share = rest / shares;
+    std::vector<FilePart> planned{FilePart{0, firstEnd + share, 0}};
+    for (int64_t i = 1; i < shares; ++i) {
+        const int64_t start = firstEnd + i * share;
+        const int64_t end = i + 1 == shares ? total : start + share;
         planned.push_back(FilePart{start, end, start});
     }
     return planned;

@@ -43,8 +43,9 @@ struct FilePart {
 // also taking the remainder.
 std::vector<FilePart> PlanParts(int64_t total, int connections);
 
-// After the first reply: the first part keeps at least what the first request
-// asked for (firstEnd); the rest is shared evenly by the other connections.
+// After the first reply: the first part keeps what the first request asked
+// for (firstEnd) and takes an even share of the rest, like each of the other
+// parts; a rest under two shares of 20480 bytes goes to one other part.
 std::vector<FilePart> PlanPartsAfterFirst(int64_t total, int connections, int64_t firstEnd);
 
 // Halves the part with the most bytes still to come when at least 40960 remain

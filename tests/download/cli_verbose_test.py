@@ -66,20 +66,21 @@ def main():
             failures.append("verbose: %r is logged: more than the request line" % header)
 
     # Every range begins 2.5 s late, past the 2 s a kept-alive socket's reply
-    # is first awaited: on five connections each part is asked whole, so no
-    # request is sent ahead, and none is said to have gone unanswered (which
-    # turns sending ahead off for the task).
+    # is first awaited. The first connection sends the rest of its part ahead
+    # during its first reply, and that request may be said to go unanswered;
+    # the other connections ask on new sockets, and none of those requests is
+    # taken for one sent ahead, given up and asked again with the same range.
     late_address = "http://127.0.0.1:%s/lateranges2500/random_1m.bin" % port
     code, late, left = run(tool, [late_address, local, "--verbose", "--connections", "5"], local)
     if code != 0:
         failures.append("late ranges: exit %d" % code)
-    # The first request, one for each other connection, and at most one more
-    # each for a reply awaited past that 2 s on a kept-alive socket.
-    late_requests = late.count("request: GET /lateranges2500/")
-    if late_requests > 10:
-        failures.append("late ranges: %d requests, more than 10" % late_requests)
-    if "sent ahead went unanswered" in late:
-        failures.append("late ranges: a request on an idle socket taken for one sent ahead")
+    ranges = re.findall(r"request: GET /lateranges2500/\S+ HTTP/1.1, Range: (bytes=\d+-\d*)", late)
+    # The first request, one per other connection, a few for the first part.
+    if len(ranges) > 10:
+        failures.append("late ranges: %d requests, more than 10" % len(ranges))
+    asked_again = sorted(r for r in set(ranges) if ranges.count(r) > 1)
+    if asked_again:
+        failures.append("late ranges: asked again with the same range: %r" % asked_again)
 
     # An address with a password never reaches the log.
     code, refused, _ = run(tool, ["http://u:%s@127.0.0.1:%s/normal/small_5000.bin"

@@ -320,23 +320,28 @@ TEST(PartPlan, IdleConnectionHalvesTheLargestRemainder) {
     EXPECT_EQ(SplitLargestPart(small), 2);
 }
 
-TEST(PartPlan, TheFirstPartKeepsWhatTheFirstRequestAskedFor) {
-    // 1.5 MB: an even share is larger than the first request.
+TEST(PartPlan, TheFirstPartKeepsWhatTheFirstRequestAskedForAndAShare) {
+    // 1.5 MB: the first connection, up to speed, keeps its 256 KiB and takes
+    // an even share of the rest like the four new ones.
     auto parts = PlanPartsAfterFirst(1500000, 5, 262144);
     ASSERT_EQ(parts.size(), 5u);
-    EXPECT_EQ(parts[0].end, 300000);
-    // 1 MiB over 5: the first part is the first 256 KiB, four parts share the rest.
-    parts = PlanPartsAfterFirst(1 << 20, 5, 262144);
-    ASSERT_EQ(parts.size(), 5u);
-    EXPECT_EQ(parts[0].end, 262144);
-    EXPECT_EQ(parts[1].start, 262144);
-    EXPECT_EQ(parts[1].end, 458752);
-    EXPECT_EQ(parts[4].end, 1 << 20);
-    // 300 KB: the first request had almost all of it.
+    EXPECT_EQ(parts[0].end, 262144 + 247571);
+    EXPECT_EQ(parts[1].start, parts[0].end);
+    EXPECT_EQ(parts[1].end - parts[1].start, 247571);
+    EXPECT_EQ(parts[4].end, 1500000);
+    // 1 MiB over 2.
+    parts = PlanPartsAfterFirst(1 << 20, 2, 262144);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].end, 262144 + 393216);
+    EXPECT_EQ(parts[1].end, 1 << 20);
+    // 300 KB: the rest is too small to share; one new connection takes it.
     parts = PlanPartsAfterFirst(300000, 5, 262144);
     ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].end, 262144);
     EXPECT_EQ(parts[1].start, 262144);
+    // The first request had it all.
     EXPECT_EQ(PlanPartsAfterFirst(200000, 5, 262144).size(), 1u);
+    EXPECT_EQ(PlanPartsAfterFirst(262144, 5, 262144).size(), 1u);
 }
 
 // Two held parts; the taker looks at the second one, whose holder has read
