@@ -40,9 +40,10 @@ int FirstFreePart(const std::vector<FilePart>& parts) {
 
 std::vector<FilePart> PlanPartsAfterFirst(int64_t total, int connections, int64_t firstEnd) {
     std::vector<FilePart> parts = PlanParts(total, connections);
+    if (parts.size() <= 1) return parts;
     firstEnd = std::clamp<int64_t>(firstEnd, 0, total);
     const int64_t rest = total - firstEnd;
-    if (parts.size() <= 1 || rest <= 0) return {FilePart{0, total, 0}};
+    if (rest <= 0) return {FilePart{0, total, 0}};
     const int64_t shares =
         std::min<int64_t>(static_cast<int64_t>(parts.size()), rest / kSinglePartBelow);
     if (shares < 2) return {FilePart{0, firstEnd, 0}, FilePart{firstEnd, total, firstEnd}};

@@ -342,6 +342,8 @@ TEST(PartPlan, TheFirstPartKeepsWhatTheFirstRequestAskedForAndAShare) {
     // The first request had it all.
     EXPECT_EQ(PlanPartsAfterFirst(200000, 5, 262144).size(), 1u);
     EXPECT_EQ(PlanPartsAfterFirst(262144, 5, 262144).size(), 1u);
+    // An empty file has no part.
+    EXPECT_TRUE(PlanPartsAfterFirst(0, 5, 262144).empty());
 }
 
 // Two held parts; the taker looks at the second one, whose holder has read
