@@ -26,7 +26,7 @@
 #include "download/auto_rename.h"
 #include "download/cli_options.h"
 #include "download/download.h"
-#include "download/mapped_file.h"
+#include "download/output_file.h"
 #include "download/progress_line.h"
 
 namespace tavelo {

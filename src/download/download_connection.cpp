@@ -1,13 +1,12 @@
 // One connection of a download task: its course from the first request (the
 // size, the plan, the file) through bounded ranged requests on a kept-alive
 // socket to its end, in three steps repeated: the next request, the reply's
-// header, and what follows the body. The bodies are received into the mapped
+// header, and what follows the body. The bodies are written into the
 // file up to their announced ends. Every attempt's end goes through the
 // connection's retry policy.
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cstring>
 #include <ctime>
 
 #include "base/log.h"
@@ -190,15 +189,13 @@ class Course {
 // Writes the buffered bytes into the file at their offset.
 void Course::Flush(BodyBuffer& buffer) {
     if (buffer.used == 0) return;
-    if (!task_.file.mapped.Reserve(buffer.start, buffer.used)) {
+    if (!task_.file.output.WriteAt(buffer.start, buffer.bytes, buffer.used)) {
         // A full disk: a file error, which ends the task as a failure.
         task_.Log("no room on the disk for the file");
         task_.failure.FailWith(FailureReason::kDiskFull);
         buffer.used = 0;
         return;
     }
-    std::memcpy(task_.file.mapped.Data() + buffer.start, buffer.bytes,
-                static_cast<std::size_t>(buffer.used));
     task_.parts.AddWritten(connection_.part, buffer.used);
     buffer.start += buffer.used;
     buffer.used = 0;

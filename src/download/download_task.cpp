@@ -25,9 +25,9 @@ int64_t FinishTask(DownloadTask& task) {
     const bool complete =
         task.file.created && task.parts.AllComplete() && !task.stopping && !task.failure.Failed();
     if (complete) {
-        task.file.mapped.Close();
+        task.file.output.Close();
     } else {
-        task.file.mapped.Discard();
+        task.file.output.Discard();
     }
     task.succeeded = complete;
     if (!complete) {

@@ -32,7 +32,7 @@ enum class FailureReason : int32_t {
     kBadRedirect,         // a Location that cannot or must not be followed
     kFileExists,          // the listener answered an existing file with kAbandon
     kNoFreeName,          // no free file name among the numbered ones
-    kCannotCreateFile,    // the local file cannot be made or mapped
+    kCannotCreateFile,    // the local file cannot be made
     kDiskFull,            // no room for the file on the disk
     kInternalError,       // memory or a thread could not be had
     kIncomplete,          // the connections ended before the file was complete

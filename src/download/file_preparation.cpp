@@ -40,9 +40,9 @@ bool PrepareFile(TaskFile& file, DownloadListener* listener, FailureRecord& fail
             return failure.Set(FailureReason::kFileExists);
         }
     }
-    if (!file.mapped.Create(file.path, total)) {
+    if (!file.output.Create(file.path, total)) {
         return Refuse(failure, "cannot create " + file.path,
-                      file.mapped.LastCreateFailedForRoom() ? FailureReason::kDiskFull
+                      file.output.LastCreateFailedForRoom() ? FailureReason::kDiskFull
                                                             : FailureReason::kCannotCreateFile);
     }
     file.created = true;

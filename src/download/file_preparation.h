@@ -10,7 +10,7 @@
 namespace tavelo::engine {
 
 // Settles the local path (the listener is asked when a file is there; null:
-// the next free name) and creates the mapped file. False with the reason
+// the next free name) and creates the file. False with the reason
 // recorded in failure.
 bool PrepareFile(TaskFile& file, DownloadListener* listener, FailureRecord& failure, int64_t total);
 

@@ -1,17 +1,17 @@
-// The task's local file: where it goes and the mapping the parts are written
+// The task's local file: where it goes and the file the parts are written
 // into. Settled by the first connection before the others start; read by all.
 #pragma once
 
 #include <atomic>
 #include <string>
 
-#include "download/mapped_file.h"
+#include "download/output_file.h"
 
 namespace tavelo::engine {
 
 struct TaskFile {
     std::string path;  // the path asked for, until a free name replaces it
-    MappedFile mapped;
+    OutputFile output;
     std::atomic<bool> created{false};
 };
 

@@ -14,7 +14,7 @@
 #include "sha256.h"
 #include "download/auto_rename.h"
 #include "download/download.h"
-#include "download/mapped_file.h"
+#include "download/output_file.h"
 
 using namespace tavelo;
 using namespace tavelo::engine;
@@ -679,17 +679,18 @@ TEST_F(DownloadTest, AFullDiskIsAFileErrorWithoutAFile) {
     EXPECT_EQ(Sha256Hex(ReadFile(local)), Sha256Hex(ReadFile(ServedFile("random_100000.bin"))));
     RemoveLocalFile(local);
 #ifndef _WIN32
-    // Room taken by another file after the file was made: the range is
-    // reserved before it is written, and the reservation says no. (Windows
-    // allocates the whole file when it is made; Wine does not implement that
-    // request, so there only the room looked at beforehand protects.)
-    MappedFile file;
+    // Room taken by another file after the file was made: the write says so
+    // (through a mapping it would end the process). (Windows allocates the
+    // whole file when it is made; Wine does not implement that request, so
+    // there only the room looked at beforehand protects.)
+    OutputFile file;
     ASSERT_TRUE(file.Create(local, 200000));
     {
         std::ofstream other(disk + "/filler", std::ios::binary);
         other << std::string(200000, 'f');
     }
-    EXPECT_FALSE(file.Reserve(0, 200000));
+    const std::string bytes(200000, 'b');
+    EXPECT_FALSE(file.WriteAt(0, bytes.data(), 200000));
     file.Discard();
     RemoveLocalFile(disk + "/filler");
     EXPECT_FALSE(LocalFileExists(local));
@@ -760,7 +761,7 @@ TEST_F(DownloadTest, AnExistingFileGetsTheNextFreeNumber) {
     const std::string second = OutPath(OwnName("_Tavelo1月22最新(2).exe"));
     for (const std::string& p : {wanted, first, second}) RemoveLocalFile(p);
     for (const std::string& p : {wanted, first}) {
-        MappedFile existing;
+        OutputFile existing;
         ASSERT_TRUE(existing.Create(p, 7));
     }
     request.address = Url("normal", "small_5000.bin");
@@ -812,7 +813,7 @@ TEST_F(DownloadTest, AnswersToAnExistingFile) {
         request.localPath = wanted;
         RemoveLocalFile(wanted);
         {
-            MappedFile existing;
+            OutputFile existing;
             ASSERT_TRUE(existing.Create(wanted, 3));
         }
         ASSERT_TRUE(download.AddTask(request, recorder));

@@ -13,7 +13,7 @@
 #include "fault_server_client.h"
 #include "sha256.h"
 #include "download/download.h"
-#include "download/mapped_file.h"
+#include "download/output_file.h"
 
 using namespace tavelo;
 using namespace tavelo::engine;

@@ -1,18 +1,18 @@
-// The file calls over POSIX: ftruncate and mmap, the room looked at with
-// statvfs and each range reserved with posix_fallocate before it is written.
+// The file calls over POSIX: ftruncate, the room looked at with statvfs, and
+// pwrite, which says when the disk is full (a write through a mapping would
+// end the process there, and would fault in every page it touches).
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "download/mapped_file.h"
-#include "download/mapped_file_platform.h"
+#include "download/output_file.h"
+#include "download/output_file_platform.h"
 
 namespace tavelo::engine {
 
-namespace mapped_file_platform {
+namespace output_file_platform {
 
 struct OpenFile {
     int fd = -1;
@@ -32,10 +32,8 @@ Created CreateSized(const std::string& path, int64_t size, File& file) {
         ::unlink(path.c_str());
         return result;
     };
-    // A page of a sparse mapping that the disk cannot hold would end the
-    // process at its first write. The room is looked at now, and each range is
-    // reserved before it is written (Reserve): reserving it all here would
-    // hold back every other connection (200 MiB take 125 ms on tmpfs).
+    // Sparse: the room is looked at now, and a write that finds the disk
+    // full later (room taken meanwhile) says so.
     if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
         return fail(errno == ENOSPC || errno == EFBIG ? Created::kNoRoom : Created::kFailed);
     }
@@ -49,21 +47,20 @@ Created CreateSized(const std::string& path, int64_t size, File& file) {
     return Created::kDone;
 }
 
-char* Map(OpenFile& file, int64_t size) {
-    void* mapped = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ | PROT_WRITE,
-                          MAP_SHARED, file.fd, 0);
-    return mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+bool WriteAt(OpenFile& file, int64_t offset, const char* bytes, int64_t length) {
+    while (length > 0) {
+        const ssize_t n =
+            ::pwrite(file.fd, bytes, static_cast<std::size_t>(length), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        offset += n;
+        length -= n;
+    }
+    return true;
 }
 
-void Unmap(char* data, int64_t size) {
-    ::munmap(data, static_cast<std::size_t>(size));
-}
-
-bool Reserve(OpenFile& file, int64_t offset, int64_t length) {
-    return ::posix_fallocate(file.fd, static_cast<off_t>(offset), static_cast<off_t>(length)) == 0;
-}
-
-}  // namespace mapped_file_platform
+}  // namespace output_file_platform
 
 bool LocalFileExists(const std::string& path) {
     struct stat info;

@@ -1,18 +1,19 @@
 // The file calls over Win32: the whole room allocated at creation, then a
-// file mapping and one view of it.
+// file mapping and one view of it, which the writes copy into.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "base/encoding_win32.h"
 #include "base/unique_file_win32.h"
 #include "base/unique_handle_win32.h"
-#include "download/mapped_file.h"
-#include "download/mapped_file_platform.h"
+#include "download/output_file.h"
+#include "download/output_file_platform.h"
 
 namespace tavelo::engine {
 
-namespace mapped_file_platform {
+namespace output_file_platform {
 
 namespace {
 
@@ -34,14 +35,32 @@ bool DiskFull(DWORD error) {
 
 struct OpenFile {
     UniqueFile file;
-    UniqueHandle<HANDLE, CloseHandle> mapping;  // while mapped
+    UniqueHandle<HANDLE, CloseHandle> mapping;  // none for an empty file
+    char* view = nullptr;
+    int64_t size = 0;
 };
 
 void CloseFile::operator()(OpenFile* file) const {
     const std::unique_ptr<OpenFile> owned(file);
+    if (owned->view != nullptr) UnmapViewOfFile(owned->view);
     owned->mapping.Reset();
     owned->file.Reset();
 }
+
+namespace {
+
+bool Map(OpenFile& file) {
+    if (file.size == 0) return true;
+    file.mapping.Reset(CreateFileMappingW(file.file.Get(), nullptr, PAGE_READWRITE,
+                                          static_cast<DWORD>(file.size >> 32),
+                                          static_cast<DWORD>(file.size & 0xFFFFFFFF), nullptr));
+    if (!file.mapping) return false;
+    file.view = static_cast<char*>(
+        MapViewOfFile(file.mapping.Get(), FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(file.size)));
+    return file.view != nullptr;
+}
+
+}  // namespace
 
 Created CreateSized(const std::string& path, int64_t size, File& file) {
     const std::wstring wide = GbkToWide(path);
@@ -69,29 +88,24 @@ Created CreateSized(const std::string& path, int64_t size, File& file) {
         DeleteFileW(wide.c_str());
         return !allocated || DiskFull(error) ? Created::kNoRoom : Created::kFailed;
     }
+    open->size = size;
+    if (!Map(*open)) {
+        open.reset();
+        DeleteFileW(wide.c_str());
+        return Created::kFailed;
+    }
     file.reset(open.release());
     return Created::kDone;
 }
 
-char* Map(OpenFile& file, int64_t size) {
-    file.mapping.Reset(CreateFileMappingW(file.file.Get(), nullptr, PAGE_READWRITE,
-                                          static_cast<DWORD>(size >> 32),
-                                          static_cast<DWORD>(size & 0xFFFFFFFF), nullptr));
-    if (!file.mapping) return nullptr;
-    return static_cast<char*>(
-        MapViewOfFile(file.mapping.Get(), FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(size)));
-}
-
-void Unmap(char* data, int64_t) {
-    UnmapViewOfFile(data);
-}
-
 // The whole file's space was allocated when it was created.
-bool Reserve(OpenFile&, int64_t, int64_t) {
+bool WriteAt(OpenFile& file, int64_t offset, const char* bytes, int64_t length) {
+    if (file.view == nullptr || offset < 0 || length > file.size - offset) return false;
+    std::memcpy(file.view + offset, bytes, static_cast<std::size_t>(length));
     return true;
 }
 
-}  // namespace mapped_file_platform
+}  // namespace output_file_platform
 
 bool LocalFileExists(const std::string& path) {
     return GetFileAttributesW(GbkToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
