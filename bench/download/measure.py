@@ -25,6 +25,8 @@ def tools(url):
                             "--file-allocation=none", "-d", out_dir, "-o", "out.bin", url]),
         ("axel -n 5", ["axel", "-q", "-n", "5", "-o", out, url]),
         (OURS, [tavelo, url, out, "--connections", "5"]),
+        # The CLI's default, beside curl's one connection.
+        ("tavelo-download --connections 1", [tavelo, url, out, "--connections", "1"]),
     ]
 
 
