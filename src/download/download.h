@@ -1,5 +1,5 @@
 // The download object: one background task at a time, over parallel HTTP
-// connections with byte ranges, written in place through a memory mapping, and
+// connections with byte ranges, each written at its place in the file, and
 // reported to the caller's DownloadListener.
 #pragma once
 
