@@ -15,24 +15,6 @@ namespace tavelo::engine {
 
 namespace output_file_platform {
 
-namespace {
-
-// Whether the disk that holds path has size bytes free for this user (true
-// when it cannot tell: the allocation below still decides).
-bool RoomFor(const std::wstring& path, int64_t size) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
-    ULARGE_INTEGER available;
-    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return true;
-    return available.QuadPart >= static_cast<uint64_t>(size);
-}
-
-bool DiskFull(DWORD error) {
-    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
-}
-
-}  // namespace
-
 struct OpenFile {
     UniqueFile file;
     UniqueHandle<HANDLE, CloseHandle> mapping;  // none for an empty file
@@ -48,6 +30,20 @@ void CloseFile::operator()(OpenFile* file) const {
 }
 
 namespace {
+
+// Whether the disk that holds path has size bytes free for this user (true
+// when it cannot tell: the allocation below still decides).
+bool RoomFor(const std::wstring& path, int64_t size) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return true;
+    return available.QuadPart >= static_cast<uint64_t>(size);
+}
+
+bool DiskFull(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
 
 bool Map(OpenFile& file) {
     if (file.size == 0) return true;
